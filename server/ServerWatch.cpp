@@ -10,6 +10,7 @@
 #include "engine/graphics/Tga.h"
 #include "engine/graphics/UGr.h"
 #include "engine/graphics/U_textout.h"
+#include "engine/render/UFogView.h"
 #include "engine/render/UWorldFrame.h"
 #include "engine/session/UGameFrame.h"
 #include "engine/ui/UMainMenu.h"
@@ -21,6 +22,7 @@ namespace zk {
 TServerWatch::TServerWatch(std::unique_ptr<display::Device> device) : device_(std::move(device)) {}
 
 TServerWatch::~TServerWatch() {
+  WholeMapView = false;
   FreeLayer(screen_);
   FreeLayer(menuPicture_);
   back_.reset();
@@ -85,6 +87,10 @@ bool TServerWatch::Frame(int32_t game) {
       ClampViewport();
     }
   }
+  // The server plays no side: while a game runs its operator watches the whole map, fog or
+  // none, shots and explosions in the dark included. Only the drawing sees it so; the world
+  // keeps the fog every player's machine has.
+  WholeMapView = game != 0;
   if (game != 0) {
     if (game != shownGame_) {
       // A new game: the view of the window's size where the mission put it.

@@ -1,6 +1,7 @@
 // The server's debug window ("Debug Window" of the options, HasWindow in Dedicated.ini): a
 // window of the game's own display in which the operator watches the hosted matches. While a
-// game runs it shows the game's view of the world (the arrow keys move it); between games the
+// game runs it shows the game's view of the whole map, as a spectator sees it, whatever the fog
+// (the arrow keys move it); between games the
 // main menu's picture with the version line. It only reads the world: the game runs the same
 // with it or without it.
 #pragma once

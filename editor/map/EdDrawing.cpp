@@ -15,6 +15,7 @@
 #include "editor/map/EdWorld.h"
 #include "engine/foundation/PZerkInit.h"
 #include "engine/foundation/UGameState.h"
+#include "engine/foundation/URegTree.h"
 #include "engine/gameui/UGameOverlays.h"
 #include "engine/graphics/Colors.h"
 #include "engine/graphics/U_textout.h"
@@ -548,6 +549,52 @@ void DrawNoBaseLabels(TOverlayPicture& p) {
   }
 }
 }  // namespace
+
+bool GameModeInfoKey(uint8_t shift) {
+  if (EditMode) return false;
+  TEditorViewState& v = EditorView();
+  const int slot = (shift & 1) ? 1 : (shift & 4) ? 2 : (shift & 2) ? 3 : 0;
+  if (slot == 0) {
+    v.gameInfoOverlayOn = !v.gameInfoOverlayOn;
+  } else {
+    ComputeHexInfoValues(ProfileKey ? ProfileKey->ReadInt("DXILCB" + std::to_string(slot), 0) : 0, 6);
+    HexInfoNumberMode = 0;
+    v.gameInfoOverlayOn = true;
+  }
+  // Drawn afresh whole: the picture shows the layer, or loses it, everywhere at once.
+  RequestViewRedraw();
+  zk::InvalidateWorldView();
+  return true;
+}
+
+void AddGameModeInfoLayer(TRegBack& overlay) {
+  TEditorViewState& v = EditorView();
+  if (EditMode || !v.gameInfoOverlayOn || !overlay.Target()) return;
+  TOverlayPicture& p = OverlayPicture();
+  if (p.pixels.empty() || p.originX != ViewOrigin.x || p.originY != ViewOrigin.y || v.viewRedrawRequested) {
+    RenderMapViewBitmap();
+    v.viewRedrawRequested = false;
+  }
+  // The rows' drawn spans give the item's bounds in the view (the picture's (40, 100) is the
+  // view's first pixel).
+  TRect bounds = UnsetBoundsRect;
+  for (int row = 0; row < int(p.spans.size()); ++row) {
+    const auto [first, end] = p.spans[size_t(row)];
+    if (first >= end) continue;
+    const TRect r{first - kOverlayLeft, row - kOverlayTop, end - kOverlayLeft, row - kOverlayTop + 1};
+    bounds = IsRectUnset(bounds) ? r : UnionRect(bounds, r);
+  }
+  if (IsRectUnset(bounds)) return;
+  ClipRect(bounds, TRect{0, 0, overlay.Target()->width, overlay.Target()->height});
+  if (bounds.Right <= bounds.Left || bounds.Bottom <= bounds.Top) return;
+  TRegBackItem* item = overlay.TakeItem();
+  *item = TRegBackItem{};
+  item->kind = kBackPixels;
+  item->bounds = bounds;
+  item->palette = p.pixels.data() + size_t(bounds.Top + kOverlayTop) * size_t(p.width) + size_t(bounds.Left + kOverlayLeft);
+  item->x2 = p.width;
+  overlay.AddItem(item);
+}
 
 void PasteEditorMapPicture(TWinBuf* target) {
   if (!target) return;

@@ -11,6 +11,7 @@
 #include "engine/graphics/Geometry.h"
 #include "engine/graphics/Layers.h"
 #include "engine/graphics/WinBuf.h"
+#include "engine/render/URegPic.h"
 
 namespace zk::editor {
 
@@ -43,6 +44,15 @@ void PasteWorldToView(TWinBuf* target);
 void PasteMetersToView(TWinBuf* target);
 // Set-up on a new map: the colour tables of the world frame, the overlay picture.
 void PrepareEditorWorldDrawing();
+
+// The key I in game mode (shift byte 1 Shift, 2 Alt, 4 Ctrl): with Shift, Ctrl or Alt the info
+// layer shows in the game's picture with the numbers of the kind of map data the developer panel
+// keeps under "DXILCB1", "DXILCB2" or "DXILCB3" (the hex's own direction); alone it is switched
+// on or off. False in edit mode (the key is not taken).
+bool GameModeInfoKey(uint8_t shift);
+// The game-mode info layer as an item of the game frame's overlay (the game's picture keeps the
+// pixels under it for the next frame); nothing in edit mode or while the layer is off.
+void AddGameModeInfoLayer(TRegBack& overlay);
 
 struct TMapPixelInfo {
   uint16_t depth = 0;

@@ -241,7 +241,7 @@ void RemoveGrassOfSelection() {
 }
 
 void DeleteWaterOfSelection() {
-  PushTerrainUndo("Delete Water");
+  PushTerrainUndo("Remove water terrain");
   ForEachSelectedHex([](int c, int r) { DeleteWaterAtHex(c, r); });
   AnalyseTerrainAfterEdit();
   InvalidateWorldView();

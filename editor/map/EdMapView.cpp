@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "editor/map/EdDrawing.h"
+#include "editor/map/EdTools.h"
 
 namespace zk::editor {
 
@@ -67,27 +68,9 @@ void ShowAllLayers() {
   ApplyLayerVisibility();
 }
 
-const TToolInfo& ToolInfo(int code) {
-  static const TToolInfo kTools[kToolCount + 1] = {
-      {"", ""},
-      {"ToolHand", "Selection"},
-      {"ToolLasso", "Lasso"},
-      {"ToolMoveSelection", "Move Selection"},
-      {"ToolMagicWand", "Magic Wand"},
-      {"ToolUnit", "Create Unit"},
-      {"ToolEnv", "Place Environment"},
-      {"ToolGrass", "Grass Tool"},
-      {"ToolWood", ""},
-      {"ToolWay", ""},
-      {"ToolRaiseHeight", "Raise Hex"},
-      {"ToolLowerHeight", "Lower Hex"},
-      {"ToolDeleteUnit", "Delete Unit"},
-      {"ToolDeleteEnv", "Delete Env"},
-      {"ToolDeleteGrass", "Delete Grass"},
-      {"ToolDeleteWater", "Delete Water"},
-      {"ToolDeleteSource", "Delete Source"},
-  };
-  return kTools[code >= 1 && code <= kToolCount ? code : 0];
+TToolInfo ToolInfo(int code) {
+  const TEdTool& tool = EditorTool(code);
+  return {tool.Button(), tool.Hint()};
 }
 
 void TToolPalette::Press(int code) {

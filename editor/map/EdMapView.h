@@ -30,13 +30,13 @@ void ClickLayerBox(int layer);
 void PressLayerEye(int layer, bool alt);
 void ShowAllLayers();
 
-// The tool palette: 16 tools; 8 and 9 are never shown.
+// The tool palette: 16 tools (EdTools.h); 8 and 9 are never shown.
 constexpr int kToolCount = 16;
 struct TToolInfo {
   const char* button;
   const char* hint;
 };
-const TToolInfo& ToolInfo(int code);
+TToolInfo ToolInfo(int code);
 // The bottom pages: 0 Areas, 1 Unit List, 2 Grass, 3 Units, 4 Environment, 5 Wand.
 enum : int { kPageAreas = 0, kPageUnitList = 1, kPageGrass = 2, kPageUnits = 3, kPageEnvironment = 4, kPageWand = 5 };
 struct TToolPalette {

@@ -10,6 +10,7 @@
 #include "editor/map/EdMapView.h"
 #include "editor/map/EdTools.h"
 #include "editor/map/EdUndo.h"
+#include "editor/map/EdWorld.h"
 #include "engine/behaviour/TTaskNode.h"
 #include "engine/behaviour/USearchContext.h"
 #include "engine/foundation/SRound.h"
@@ -165,7 +166,7 @@ std::vector<std::pair<std::string, std::string>> HexInfoRows(int c, int r) {
     for (int i = 0; i < 9; ++i) unsuitable += std::to_string(u->unsuitable[i]) + " ";
     rows.emplace_back("Nevh.cile", unsuitable);
     if (const TTaskNode* t = u->tasks) {
-      std::string task = std::string(1, char(t->code)) + ": cx:" + std::to_string(t->x) + ",cy:" + std::to_string(t->y);
+      std::string task = TaskCodeName(char(t->code)) + ": cx:" + std::to_string(t->x) + ",cy:" + std::to_string(t->y);
       if (t->target) task += "  ocx:" + std::to_string(t->target->x) + ",ocy:" + std::to_string(t->target->y);
       rows.emplace_back("Task", task);
     }

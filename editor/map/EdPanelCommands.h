@@ -32,7 +32,7 @@ void RecountFogMask();
 
 // The hex information window's rows (name, value) for a hex on the map: "X,Y"; "Goals1" (the
 // people's goal mark of the hex); "Goals7" (the vehicles' marks, one a heading); with a unit on
-// the hex "Nevh.cile" (its nine unsuitability entries) and, with a head task, "Task" (its code,
+// the hex "Nevh.cile" (its nine unsuitability entries) and, with a head task, "Task" (its name,
 // place and target's place). Empty for a hex outside the map.
 std::vector<std::pair<std::string, std::string>> HexInfoRows(int column, int row);
 

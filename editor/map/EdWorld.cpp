@@ -249,4 +249,45 @@ int LevelsForExperience(int b, int32_t e) {
   return i;
 }
 
+std::string TaskCodeName(char code) {
+  static const struct {
+    char code;
+    const char* name;
+  } kNames[] = {
+      {'!', "ukolrekvalifikuj"}, {'%', "ukolSpaceShifting"}, {'&', "ukolTimeShifting"}, {'*', "ukolfire"},
+      {'+', "ukolutec"}, {'-', "ukolanim"}, {'2', "ukolRebuildToBunker"}, {'3', "ukolRebuildToTurret"},
+      {'4', "ukolStuj"}, {'5', "ukolTransfer"}, {'6', "ukolAttackFogObject"}, {';', "ukolVeskEvent"},
+      {'<', "ukoltransport"}, {'>', "ukoluhni"}, {'?', "ukolblbost"}, {'A', "ukolutok"},
+      {'B', "ukolstav"}, {'C', "ukolvezmi"}, {'D', "ukolUnlink"}, {'E', "ukolnastup"},
+      {'F', "ukolvolno"}, {'G', "ukolContaminate"}, {'H', "ukolhlidat"}, {'I', "ukolMakeInvisible"},
+      {'J', "ukolvyjed"}, {'K', "ukolSelfDestruction"}, {'L', "ukolPlaceTeleportExi"}, {'M', "ukoljed"},
+      {'N', "ukolvezmineco"}, {'O', "ukolrefuel"}, {'P', "ukolpopojed"}, {'Q', "ukolRecycle"},
+      {'R', "ukolotoc"}, {'S', "ukolhlasse"}, {'T', "ukolochoc"}, {'U', "ukolvystup"},
+      {'V', "ukolvyloznekam"}, {'W', "ukolplaceweapon"}, {'X', "ukolRefuelling"}, {'Y', "ukolDismantle"},
+      {'Z', "ukolCarabineOn"}, {'^', "ukolagrhledejcile"}, {'_', "ukolpause"}, {'a', "ukolagrjed"},
+      {'b', "ukolupgrade"}, {'c', "ukollehni"}, {'d', "ukolLink"}, {'e', "ukolvlez"},
+      {'f', "ukolBuildBehemoth"}, {'g', "ukolPlaceHiddenCamer"}, {'h', "ukolpomstav"}, {'i', "ukolzkoumej"},
+      {'j', "ukolkonstruuj"}, {'k', "ukolHack"}, {'l', "ukolheal"}, {'m', "ukolCargoUnload"},
+      {'n', "ukolSoporific"}, {'o', "ukoloprstav"}, {'p', "ukolplace"}, {'q', "ukolTeleport"},
+      {'r', "ukolrepair"}, {'s', "ukolsbirej"}, {'t', "ukoltlac"}, {'u', "ukolvylez "},
+      {'v', "ukolvyloz"}, {'w', "ukolvstan"}, {'x', "ukolcancel"}, {'y', "ukolTransportStop"},
+      {'z', "ukolSabreOn"}, {'|', "ukolutoknamisto"}, {'~', "ukolhledejcile"}};
+  for (const auto& n : kNames)
+    if (n.code == code) return n.name;
+  return "unknown";
+}
+
+std::function<bool(const std::string&)> SkirmishListErrorBox;
+
+std::string SkirmishListErrorText(const std::string& problem, int64_t line) {
+  return "McSkirmish: " + problem + "\n" + "Error in Mainlist line " + std::to_string(line) + ".\n" +
+         "[Click Ignore to skip all subsequent McSkirmish errors.]";
+}
+
+void ReportSkirmishListError(const std::string& problem, int64_t line) {
+  static bool ignored = false;
+  if (ignored || !SkirmishListErrorBox) return;
+  if (SkirmishListErrorBox(SkirmishListErrorText(problem, line))) ignored = true;
+}
+
 }  // namespace zk::editor

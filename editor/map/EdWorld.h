@@ -58,4 +58,16 @@ TEditorMissionEndAction EditorMissionEnd(int result);
 int32_t ExperienceForLevel(int basicLevel, int level);
 int LevelsForExperience(int basicLevel, int32_t experience);
 
+// The name of a task code of the task queue (the hex information's Task row); "unknown" for any
+// other character.
+std::string TaskCodeName(char code);
+
+// The skirmish commander's report of a main-list step it can't follow: unless the designer chose
+// Ignore before, the box shows "McSkirmish: " + problem, "Error in Mainlist line " + line + "."
+// and the hint on Ignore. The box returns true when answered with Ignore, which silences every
+// later report of the run.
+std::string SkirmishListErrorText(const std::string& problem, int64_t line);
+extern std::function<bool(const std::string& text)> SkirmishListErrorBox;
+void ReportSkirmishListError(const std::string& problem, int64_t line);
+
 }  // namespace zk::editor

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 namespace zk::ed {
 namespace {
@@ -269,30 +270,20 @@ bool IsRtfText(const std::string& text) { return text.rfind("{\\rtf", 0) == 0; }
 
 std::string RtfToHtml(const std::string& rtf) {
   struct TGroup {
-    bool skip = false, bold = false, italic = false, underline = false;
+    bool skip = false, fontTable = false, bold = false, italic = false, underline = false;
+    int font = -1, size = 0;  // a font of the font table; the size in half points (0: the editor's)
+    bool SameLook(const TGroup& o) const {
+      return bold == o.bold && italic == o.italic && underline == o.underline && font == o.font && size == o.size;
+    }
   };
   std::vector<TGroup> groups(1);
-  std::string out, run;
+  std::map<int, std::string> fonts;
+  int tableFont = 0;
+  std::string tableName;
+  std::string out, para, run;
+  int align = 0;  // 0 left, 1 centred, 2 right
+  bool bullet = false;
   TGroup shown;
-  // Text of one look goes out in its own tags.
-  const auto flush = [&] {
-    if (run.empty()) return;
-    std::string open, close;
-    if (shown.bold) open += "<b>", close = "</b>" + close;
-    if (shown.italic) open += "<i>", close = "</i>" + close;
-    if (shown.underline) open += "<u>", close = "</u>" + close;
-    out += open + run + close;
-    run.clear();
-  };
-  const auto put = [&](const std::string& html) {
-    const TGroup& g = groups.back();
-    if (g.skip) return;
-    if (g.bold != shown.bold || g.italic != shown.italic || g.underline != shown.underline) {
-      flush();
-      shown = g;
-    }
-    run += html;
-  };
   const auto escaped = [](char c) -> std::string {
     switch (c) {
       case '<': return "&lt;";
@@ -301,21 +292,63 @@ std::string RtfToHtml(const std::string& rtf) {
       default: return std::string(1, c);
     }
   };
+  // Text of one look goes out in its own tags.
+  const auto flush = [&] {
+    if (run.empty()) return;
+    std::string open, close;
+    if (shown.font >= 0 || shown.size > 0) {
+      std::string style;
+      if (const auto f = fonts.find(shown.font); f != fonts.end()) style += "font-family:'" + f->second + "'; ";
+      if (shown.size > 0) style += "font-size:" + std::to_string(shown.size / 2) + (shown.size % 2 ? ".5" : "") + "pt; ";
+      if (!style.empty()) style.resize(style.size() - 2), open += "<span style=\"" + style + "\">", close = "</span>";
+    }
+    if (shown.bold) open += "<b>", close = "</b>" + close;
+    if (shown.italic) open += "<i>", close = "</i>" + close;
+    if (shown.underline) open += "<u>", close = "</u>" + close;
+    para += open + run + close;
+    run.clear();
+  };
+  // A paragraph goes out with its alignment, in a bullet list when it has a bullet.
+  const auto endParagraph = [&] {
+    flush();
+    const std::string aligned = align == 1 ? " align=\"center\"" : align == 2 ? " align=\"right\"" : "";
+    if (bullet) out += "<ul style=\"margin-top:0; margin-bottom:0\"><li" + aligned + ">" + para + "</li></ul>";
+    else out += "<p style=\"margin:0\"" + aligned + ">" + para + "</p>";
+    para.clear();
+  };
+  const auto put = [&](const std::string& html) {
+    const TGroup& g = groups.back();
+    if (g.skip) return;
+    if (g.fontTable) {
+      // "{\f1\fnil Name;}": the font's name up to its semicolon.
+      if (html == ";") fonts[tableFont] = tableName, tableName.clear();
+      else tableName += html;
+      return;
+    }
+    if (!g.SameLook(shown)) {
+      flush();
+      shown = g;
+    }
+    run += html;
+  };
   for (size_t i = 0; i < rtf.size(); ++i) {
     const char c = rtf[i];
     if (c == '{') {
       groups.push_back(groups.back());
-      // Destinations that hold no text of the document (tables of fonts, colours, styles, ...).
+      // Destinations that hold no text of the document (colours, styles, ...); the font table
+      // gives the fonts their names; a bullet's own text marks its paragraph.
       if (rtf.compare(i + 1, 2, "\\*") == 0) groups.back().skip = true;
-      for (const char* d : {"\\fonttbl", "\\colortbl", "\\stylesheet", "\\info", "\\pict", "\\header", "\\footer"})
+      for (const char* d : {"\\colortbl", "\\stylesheet", "\\info", "\\pict", "\\header", "\\footer"})
         if (rtf.compare(i + 1, std::char_traits<char>::length(d), d) == 0) groups.back().skip = true;
+      if (rtf.compare(i + 1, 8, "\\fonttbl") == 0) groups.back().fontTable = true;
+      if (rtf.compare(i + 1, 7, "\\pntext") == 0) groups.back().skip = true, bullet = true;
     } else if (c == '}') {
       if (groups.size() > 1) groups.pop_back();
     } else if (c == '\\') {
       if (i + 1 >= rtf.size()) break;
       const char n = rtf[i + 1];
       if (n == '\\' || n == '{' || n == '}') {
-        put(std::string(1, n));
+        put(escaped(n));
         ++i;
       } else if (n == '\'') {
         const std::string hex = rtf.substr(i + 2, 2);
@@ -334,14 +367,29 @@ std::string RtfToHtml(const std::string& rtf) {
         if (k < rtf.size() && rtf[k] == ' ') ++k;
         i = k - 1;
         const bool on = number != "0";
+        const int value = number.empty() || number == "-" ? 0 : std::atoi(number.c_str());
         TGroup& g = groups.back();
         if (word == "b") g.bold = on;
         else if (word == "i") g.italic = on;
         else if (word == "ul") g.underline = on;
         else if (word == "ulnone") g.underline = false;
-        else if (word == "plain") g.bold = g.italic = g.underline = false;
-        else if (word == "par" || word == "line") put("<br>");
+        else if (word == "plain") g.bold = g.italic = g.underline = false, g.font = -1, g.size = 0;
+        else if (word == "f" && g.fontTable) tableFont = value, tableName.clear();
+        else if (word == "f") g.font = value;
+        else if (word == "fs") g.size = std::max(0, value);
+        else if (word == "pard") align = 0, bullet = false;
+        else if (word == "qc") align = 1;
+        else if (word == "qr") align = 2;
+        else if (word == "ql") align = 0;
+        else if (word == "par" && !g.skip) endParagraph();
+        else if (word == "line") put("<br>");
         else if (word == "tab") put("&nbsp;&nbsp;&nbsp;&nbsp;");
+        else if (word == "u") {
+          // A character beyond the code page: shown when it has a place in it, then its stand-in skipped.
+          const int code = value < 0 ? value + 65536 : value;
+          put(code < 256 ? escaped(char(code)) : "?");
+          if (i + 1 < rtf.size() && rtf[i + 1] != '\\' && rtf[i + 1] != '{' && rtf[i + 1] != '}') ++i;
+        }
       } else {
         ++i;  // a control symbol without text
       }
@@ -349,7 +397,7 @@ std::string RtfToHtml(const std::string& rtf) {
       put(escaped(c));
     }
   }
-  flush();
+  if (!run.empty() || !para.empty()) endParagraph();
   return "<html><body>" + out + "</body></html>";
 }
 

@@ -52,8 +52,9 @@ class TIdentDescripts {
 
 // Whether a description or a note is an RTF document (it begins with "{\rtf").
 bool IsRtfText(const std::string& text);
-// The text and the bold, italic and underlined runs of an RTF document as HTML (paragraphs as
-// line breaks; font, colour and style tables and other hidden destinations left out).
+// An RTF document as HTML: its paragraphs with their alignment and bullets, its runs with their
+// font, size, bold, italic and underline (colour and style tables and other hidden destinations
+// left out).
 std::string RtfToHtml(const std::string& rtf);
 
 // The browser's usage line of an identifier of a kind: "Usage: " and the form of its use, or

@@ -29,7 +29,7 @@ bool ParsePlayText(const std::string& text, const std::string& path, std::vector
     const char* verb;
     size_t least, most;  // words after the verb; 0, 0 for a text
   } kVerbs[] = {{"wait", 1, 1},  {"menu", 0, 0},   {"click", 1, 3}, {"key", 1, 2},     {"text", 0, 0},
-                {"set", 2, 99},  {"hex", 2, 3},    {"drag-hex", 4, 5}, {"answer", 0, 0}, {"shot", 1, 2},
+                {"set", 2, 99},  {"hex", 2, 3},    {"drag-hex", 4, 5}, {"hold-hex", 3, 4}, {"answer", 0, 0}, {"shot", 1, 2},
                 {"tree", 1, 1},  {"walk-menus", 1, 1}, {"show", 1, 1},   {"await-ticks", 1, 1},
                 // Lines that reach the other windows and their tables.
                 {"menu-in", 2, 99}, {"line", 0, 0}, {"cell", 3, 3},
@@ -78,8 +78,8 @@ bool ParsePlayText(const std::string& text, const std::string& path, std::vector
     if (line.verb == "rclick" || line.verb == "drag") numbers(1, line.words.size());
     if (line.verb == "checks" && line.words.size() == 1 && line.words[0] != "on" && line.words[0] != "off")
       error("\"checks\" takes on or off");
-    if (line.verb == "hex" || line.verb == "drag-hex") {
-      const size_t n = line.verb == "hex" ? 2 : 4;
+    if (line.verb == "hex" || line.verb == "drag-hex" || line.verb == "hold-hex") {
+      const size_t n = line.verb == "drag-hex" ? 4 : line.verb == "hex" ? 2 : 3;
       numbers(0, n);
       if (line.words.size() == n + 1 && line.words[n] != "shift" && line.words[n] != "alt" && line.words[n] != "ctrl")
         error("\"" + line.verb + "\" takes shift, alt or ctrl after the hex");

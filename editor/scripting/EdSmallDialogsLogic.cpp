@@ -2,11 +2,6 @@
 
 namespace zk::ed {
 
-TEditorPreferences& EditorPreferences() {
-  static TEditorPreferences p;
-  return p;
-}
-
 TMemReport MemReportLabels(int environmentCount, int unitCount) {
   TMemReport r;
   r[0][0] = "Environ. count";

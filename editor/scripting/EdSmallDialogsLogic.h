@@ -1,20 +1,11 @@
-// What the editor's small dialogs compute, apart from their windows: the editor preferences, the
-// memory report's rows, the face gallery's layout and the minimap's view-frame marks.
+// What the editor's small dialogs compute, apart from their windows: the memory report's rows, the
+// face gallery's layout and the minimap's view-frame marks.
 #pragma once
 #include <array>
 #include <string>
 #include <vector>
 
 namespace zk::ed {
-
-// The editor preferences (kept for the run, not stored).
-struct TEditorPreferences {
-  int terraformingMethod = 1;  // 0 lower high hexes, 1 raise low hexes
-  int maxSlopeSelected = 6;    // 1..6
-  int maxSlopeUnselected = 6;  // 1..6
-  int dewDepth = 8;            // "Dont enter water height"
-};
-TEditorPreferences& EditorPreferences();
 
 // The memory report's 35 x 3 cells before "Calculate": the row names and the two limits.
 using TMemReport = std::array<std::array<std::string, 3>, 35>;

@@ -181,14 +181,68 @@ TFEditValue::TFEditValue(QWidget* parent) : QDialog(parent) {
   connect(string_, &QPlainTextEdit::textChanged, this, [this] {
     if (!showing_) value_ = TScriptValue::String(string_->toPlainText().remove('\n').toLatin1().toStdString());
   });
+  // The list's elements: a double click edits one; Insert, End and Delete add and remove.
+  connect(list_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) { EditElement(list_->row(item)); });
+  list_->installEventFilter(this);
   resize(320, 260);
 }
 
 int TFEditValue::Edit(const TScriptValue& value, bool readOnly) {
   value_ = value;
+  readOnly_ = readOnly;
   ShowValue();
   ok_->setEnabled(!readOnly);
   return exec();
+}
+
+bool TFEditValue::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != list_ || event->type() != QEvent::KeyPress || value_.Kind() != TValueKind::List)
+    return QDialog::eventFilter(watched, event);
+  const int key = static_cast<QKeyEvent*>(event)->key();
+  const int row = list_->currentItem() && list_->currentItem()->isSelected() ? list_->currentRow() : -1;
+  if (key == Qt::Key_Insert) InsertElement(row >= 0 ? row : value_.ListCount());
+  else if (key == Qt::Key_End) InsertElement(value_.ListCount());
+  else if (key == Qt::Key_Delete && row >= 0) DeleteElement(row);
+  else return QDialog::eventFilter(watched, event);
+  return true;
+}
+
+std::vector<TScriptValue> TFEditValue::Elements() const {
+  std::vector<TScriptValue> elements;
+  for (int32_t i = 0; i < value_.ListCount(); ++i) elements.push_back(value_.ListElement(i));
+  return elements;
+}
+
+void TFEditValue::SetElements(std::vector<TScriptValue> elements, int selected) {
+  value_ = TScriptValue::List(std::move(elements));
+  ShowValue();
+  if (selected >= 0 && selected < list_->count()) list_->setCurrentRow(selected);
+}
+
+void TFEditValue::EditElement(int i) {
+  if (readOnly_ || i < 0 || i >= value_.ListCount()) return;
+  TFEditValue inner(this);
+  inner.move(pos() + QPoint(32, 32));
+  if (inner.Edit(value_.ListElement(i), false) != QDialog::Accepted) return;
+  std::vector<TScriptValue> elements = Elements();
+  elements[size_t(i)] = inner.Value();
+  SetElements(std::move(elements), i);
+}
+
+void TFEditValue::InsertElement(int i) {
+  if (readOnly_) return;
+  std::vector<TScriptValue> elements = Elements();
+  elements.insert(elements.begin() + i, TScriptValue::Integer(0));
+  SetElements(std::move(elements), i);
+  EditElement(i);
+}
+
+void TFEditValue::DeleteElement(int i) {
+  if (readOnly_) return;
+  std::vector<TScriptValue> elements = Elements();
+  elements.erase(elements.begin() + i);
+  const int left = int(elements.size());
+  SetElements(std::move(elements), std::min(i, left - 1));
 }
 
 void TFEditValue::ShowValue() {

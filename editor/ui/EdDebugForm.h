@@ -34,9 +34,20 @@ class TFEditValue : public QDialog {
   int Edit(const TScriptValue& value, bool readOnly);
   const TScriptValue& Value() const { return value_; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void ShowValue();
+  // The list's element i edited in a second value editor beside this one; Ok keeps its value.
+  void EditElement(int i);
+  // A new element (integer 0) at i, selected and edited at once.
+  void InsertElement(int i);
+  void DeleteElement(int i);
+  std::vector<TScriptValue> Elements() const;
+  void SetElements(std::vector<TScriptValue> elements, int selected);
   TScriptValue value_;
+  bool readOnly_ = false;
   QButtonGroup* type_ = nullptr;
   QSpinBox* integer_ = nullptr;
   QLineEdit* real_ = nullptr;

@@ -19,6 +19,9 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include "editor/map/EdMapOps.h"
+#include "editor/map/EdWorld.h"
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -83,21 +86,22 @@ TFOptions::TFOptions(QWidget* parent) : QDialog(parent) {
   connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
 }
 
+// The preferences are the ones the levelling of heights and the water correction read.
 void TFOptions::showEvent(QShowEvent* event) {
-  const auto& p = EditorPreferences();
-  (p.terraformingMethod == 0 ? lower_ : raise_)->setChecked(true);
+  const auto& p = zk::editor::Terraforming();
+  (p.method == 0 ? lower_ : raise_)->setChecked(true);
   maxSelected_->setValue(p.maxSlopeSelected);
   maxUnselected_->setValue(p.maxSlopeUnselected);
-  dewDepth_->setValue(p.dewDepth);
+  dewDepth_->setValue(zk::editor::WaterDepthLimit);
   QDialog::showEvent(event);
 }
 
 void TFOptions::ButAcceptClick() {
-  auto& p = EditorPreferences();
-  p.terraformingMethod = lower_->isChecked() ? 0 : 1;
+  auto& p = zk::editor::Terraforming();
+  p.method = lower_->isChecked() ? 0 : 1;
   p.maxSlopeSelected = maxSelected_->value();
   p.maxSlopeUnselected = maxUnselected_->value();
-  p.dewDepth = dewDepth_->value();
+  zk::editor::WaterDepthLimit = dewDepth_->value();
   accept();
 }
 

@@ -440,9 +440,10 @@ class TGameModeRunner : public QObject {
     statsSteps_ = ticksRun;
   }
 
-  // The developer panel's refresh: each pass of edit mode and each game step.
+  // The developer panel's refresh: each pass of edit mode and each game step, also while game
+  // mode has the panel hidden.
   void DevelopRefresh() {
-    if (auto* develop = qobject_cast<TFDevelop*>(main_.Form("TFDevelop")); develop && develop->isVisible())
+    if (auto* develop = qobject_cast<TFDevelop*>(main_.Form("TFDevelop")))
       develop->TickRefresh(++developFrames_, GameSession().tick);
   }
 

@@ -13,6 +13,7 @@
 #include <QTextEdit>
 #include <QFontComboBox>
 #include <QSpinBox>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextList>
 #include <QToolButton>
@@ -30,6 +31,56 @@ void ShowRich(QTextEdit* edit, const std::string& text) {
   const QString t = IdentQ(text);
   if (Qt::mightBeRichText(t)) edit->setHtml(t);
   else edit->setPlainText(t);
+}
+
+// The notes as RTF, as the identifier store keeps them: the paragraphs with their alignment and
+// bullets, the runs with their font, size, bold, italic and underline.
+std::string NotesRtf(const QTextDocument& doc) {
+  QStringList fonts;
+  const auto fontNumber = [&fonts](const QString& family) {
+    if (!fonts.contains(family)) fonts << family;
+    return std::to_string(fonts.indexOf(family));
+  };
+  const auto text = [](const QString& t) {
+    std::string out;
+    for (const QChar ch : t) {
+      const char16_t u = ch.unicode();
+      if (u == '\\' || u == '{' || u == '}') out += '\\', out += char(u);
+      else if (u == '\t') out += "\\tab ";
+      else if (u == QChar::LineSeparator) out += "\\line ";
+      else if (u >= 0x20 && u < 0x80) out += char(u);
+      else if (u >= 0xa0 && u < 0x100) {
+        static const char digits[] = "0123456789abcdef";
+        out += "\\'", out += digits[u >> 4], out += digits[u & 15];
+      } else if (u >= 0x100) out += "\\u" + std::to_string(int16_t(u)) + "?";
+    }
+    return out;
+  };
+  const QFont base = doc.defaultFont();
+  std::string body;
+  for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+    body += "\\pard";
+    const Qt::Alignment align = block.blockFormat().alignment();
+    if (align & Qt::AlignHCenter) body += "\\qc";
+    else if (align & Qt::AlignRight) body += "\\qr";
+    if (block.textList()) body += "\\fi-360\\li360{\\pntext\\'b7\\tab}";
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment part = it.fragment();
+      if (!part.isValid()) continue;
+      const QTextCharFormat f = part.charFormat();
+      const double points = f.fontPointSize() > 0 ? f.fontPointSize() : base.pointSizeF();
+      body += "{\\f" + fontNumber(f.fontFamilies().toStringList().value(0, base.family())) + "\\fs" +
+              std::to_string(int(points * 2 + 0.5));
+      if (f.fontWeight() >= QFont::Bold) body += "\\b";
+      if (f.fontItalic()) body += "\\i";
+      if (f.fontUnderline()) body += "\\ul";
+      body += " " + text(part.text()) + "}";
+    }
+    body += block.next().isValid() ? "\\par\r\n" : "\r\n";
+  }
+  std::string head = "{\\rtf1\\ansi\\deff0{\\fonttbl";
+  for (int i = 0; i < fonts.size(); ++i) head += "{\\f" + std::to_string(i) + "\\fnil " + text(fonts[i]) + ";}";
+  return head + "}\r\n" + body + "}";
 }
 
 }  // namespace
@@ -134,7 +185,7 @@ TFrmIdentify::TFrmIdentify(const std::string& folder, QWidget* parent) : QDialog
   connect(prev_, &QPushButton::clicked, this, [this] { Step(-1); });
   connect(next_, &QPushButton::clicked, this, [this] { Step(1); });
   connect(notes_, &QTextEdit::textChanged, this, [this] {
-    if (current_ >= 0 && !loading_) store_.Entries()[size_t(current_)].notes = IdentS(notes_->toHtml());
+    if (current_ >= 0 && !loading_) store_.Entries()[size_t(current_)].notes = NotesRtf(*notes_->document());
   });
   auto style = [this](auto apply) {
     if (current_ < 0 || loading_) return;

@@ -34,6 +34,7 @@
 #include "editor/map/EdAreaTab.h"
 #include "editor/map/EdCommandTable.h"
 #include "editor/map/EdState.h"
+#include "editor/map/EdTools.h"
 #include "editor/map/EdUndo.h"
 #include "editor/ui/EdDialogs.h"
 #include "editor/ui/EdForm.h"
@@ -61,22 +62,10 @@ namespace zk::ed {
 
 namespace {
 
-struct TToolButtonDef {
-  const char* name;
-  const char* hint;
-  int tag;
-  bool hidden;
-};
-// The palette: codes 1..16 as Tag; each button shows its tool's pictogram and its hint.
-const TToolButtonDef kToolButtons[] = {
-    {"ToolHand", "Selection", 1, false},          {"ToolMoveSelection", "Move Selection", 3, false},
-    {"ToolMagicWand", "Magic Wand", 4, false},    {"ToolLasso", "Lasso", 2, false},
-    {"ToolRaiseHeight", "Raise Hex", 10, false},  {"ToolLowerHeight", "Lower Hex", 11, false},
-    {"ToolUnit", "Create Unit", 5, false},        {"ToolEnv", "Place Environment", 6, false},
-    {"ToolGrass", "Grass Tool", 7, false},        {"ToolDeleteUnit", "Delete Unit", 12, false},
-    {"ToolDeleteEnv", "Delete Env", 13, false},   {"ToolDeleteGrass", "Delete Grass", 14, false},
-    {"ToolDeleteWater", "Delete Water", 15, false}, {"ToolDeleteSource", "Delete Source", 16, false},
-    {"ToolWood", "", 8, true},                    {"ToolWay", "", 9, true}};
+// The palette's buttons in their order, by tool code (the button's Tag); each button shows its
+// tool's pictogram, name and hint. The codes 8 and 9 are never shown.
+const int kToolButtonCodes[] = {1, 3, 4, 2, 10, 11, 5, 6, 7, 12, 13, 14, 15, 16, 8, 9};
+bool ToolButtonHidden(int code) { return code == 8 || code == 9; }
 
 const struct {
   const char* box;
@@ -97,6 +86,11 @@ const struct {
 } kToolItems[] = {{"IHandSelection", "ToolHand"}, {"ILassoSelection", "ToolLasso"},
                   {"IMoveSelection", "ToolMoveSelection"}, {"IMagicWandSelection", "ToolMagicWand"},
                   {"ICreateUnit", "ToolUnit"}, {"ICreateEnv", "ToolEnv"}, {"IGrassTool", "ToolGrass"}};
+
+// The handlers run by their names outside the command table: the tool timer's and those the
+// other windows run.
+const char* const kHandlersRunByName[] = {"ToolTimerTimer", "IWinGrassClick", "IRemoveUnitsClick", "IRestartMissionClick",
+                                          "IRunClick",      "IOpenMissionClick"};
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text) {
   auto* l = new QLabel(text, parent);
@@ -151,10 +145,13 @@ TFEdMain::TFEdMain(QWidget* parent) : QMainWindow(parent) {
   connect(wizardTimer_, &QTimer::timeout, this, [this] { RunGuarded([this] { WizardTimerTimer(); }, this); });
   errorTimer_->start();
   // The game timer's pass (edit and game mode) runs from game mode's idle handler while the timer
-  // is active; the grass tool's repeat belongs to the part of the editor that gives its handler.
-  connect(toolTimer_, &QTimer::timeout, this, [this] {
-    if (EditorState().ActiveTool == 7 && HasHandler("ToolTimerTimer")) RunHandler("ToolTimerTimer");
-  });
+  // is active. The tool timer runs its handler by name, as the start-up check finds it.
+  connect(toolTimer_, &QTimer::timeout, this, [this] { RunHandler("ToolTimerTimer"); });
+  // A press of a tool that repeats (the grass brush) runs the tool timer until its release.
+  zk::editor::ToolTimerHook = [this](bool on) {
+    if (on) toolTimer_->start();
+    else toolTimer_->stop();
+  };
 
   ReadSettings();
   // The items the form declares but the editor does not use.
@@ -201,20 +198,21 @@ void TFEdMain::BuildLayout() {
   tools_ = new QButtonGroup(this);
   tools_->setExclusive(true);
   int n = 0;
-  for (const auto& t : kToolButtons) {
+  for (const int code : kToolButtonCodes) {
+    const zk::editor::TEdTool& tool = zk::editor::EditorTool(code);
     auto* b = new QToolButton(palette);
-    b->setObjectName(t.name);
-    b->setToolTip(t.hint);
-    b->setIcon(ToolPictogram(t.tag));
+    b->setObjectName(tool.Button());
+    b->setToolTip(tool.Hint());
+    b->setIcon(ToolPictogram(code));
     b->setIconSize(QSize(24, 24));
     b->setCheckable(true);
     b->setAutoRaise(true);
-    b->setProperty("tag", t.tag);
+    b->setProperty("tag", code);
     b->setFixedSize(35, 28);
-    b->setVisible(!t.hidden);
-    tools_->addButton(b, t.tag);
-    toolButtons_[t.name] = b;
-    if (!t.hidden) grid->addWidget(b, n / 4, n % 4), ++n;
+    b->setVisible(!ToolButtonHidden(code));
+    tools_->addButton(b, code);
+    toolButtons_[tool.Button()] = b;
+    if (!ToolButtonHidden(code)) grid->addWidget(b, n / 4, n % 4), ++n;
     connect(b, &QToolButton::clicked, this, [this, b] { RunGuarded([this, b] { ToolHandClick(b); }, this); });
   }
   toolButtons_["ToolHand"]->setChecked(true);
@@ -554,6 +552,10 @@ void TFEdMain::InstallOwnHandlers() {
   };
   h["INewMapClick"] = [] {};
   h["IWinSearchClick"] = [] {};
+  // While the grass brush is held it paints again where the mouse last was.
+  h["ToolTimerTimer"] = [this] {
+    if (zk::editor::ToolTimerTick() && mapView_) mapView_->DrawNow();
+  };
   h["ISelectionClick"] = [this] { UpdateEditCommands(); };
   h["IWindowsClick"] = [this] { UpdateEditCommands(); };
   for (const auto& t : kToolItems) {
@@ -831,6 +833,9 @@ std::vector<std::string> TFEdMain::DeadCommands() const {
     const std::string handler = "SpeedButton" + std::to_string(i) + "Click";
     if (!HasHandler(handler)) dead.push_back(handler);
   }
+  // The handlers the timers, the tool pages and the other windows run by name.
+  for (const char* handler : kHandlersRunByName)
+    if (!HasHandler(handler)) dead.push_back(handler);
   return dead;
 }
 
@@ -838,10 +843,12 @@ void TFEdMain::EnableMapCommands() {
   const bool m = !EditorState().CurrentMission.empty();
   for (const char* n : {"IRestartMission", "ISaveMap", "ISaveMapAs", "ISaveAMapCopy", "IMapPreferences", "IWinResize",
                         "ExportGroundBitmap1", "IExportBitmaps", "ExportWaterHeightMap1", "IExportHeightMap",
-                        "ExportWaterImageBin", "ExportGroundEnv", "xxxx1", "exportvehicles1"})
+                        "ExportWaterImageBin", "ExportGroundEnv", "xxxx1", "exportvehicles1", "ICreateBackup",
+                        "IImportBitmaps", "IImportWaterHeightMap", "IImportWaterAnimMap", "ImportWaterImageasbin1",
+                        "ImportGBI1"})
     Command(n)->setEnabled(m);
-  for (const auto& t : kToolButtons)
-    if (!t.hidden) toolButtons_[t.name]->setEnabled(m);
+  for (const int code : kToolButtonCodes)
+    if (!ToolButtonHidden(code)) toolButtons_[zk::editor::EditorTool(code).Button()]->setEnabled(m);
   cbInfoTerrain_->setEnabled(m);
   for (int i = 1; i <= 8; ++i)
     if (auto* b = findChild<QToolButton*>(QString("SpeedButton%1").arg(i))) b->setEnabled(m);

@@ -7,6 +7,7 @@
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QLabel>
@@ -29,6 +30,7 @@
 #include "engine/foundation/UGameState.h"
 #include "engine/graphics/Geometry.h"
 #include "engine/world/UHexGeometry.h"
+#include "engine/world/RuleTables.h"
 #include "engine/world/U_Map.h"
 
 namespace zk::ed {
@@ -182,8 +184,17 @@ void ShowRemoveUnitsDialog(TFEdMain& main) {
   auto* side = new QComboBox(&dialog);
   side->setObjectName("CBSide");
   side->addItem("all sides");
-  side->addItem("neutral");
-  for (int k = 1; k <= 8; ++k) side->addItem(QString("side %1").arg(k));
+  // The sides by their colours (the side table's own), a block over the item's width; side 0 also
+  // by its name.
+  side->setIconSize(QSize(64, 12));
+  for (int k = 0; k <= 8; ++k) {
+    const int32_t c = defsides.sides[k].color;
+    const QColor colour(c & 255, c >> 8 & 255, c >> 16 & 255);
+    QPixmap swatch(64, 12);
+    swatch.fill(colour);
+    side->addItem(QIcon(swatch), k == 0 ? "neutral" : "");
+    side->setItemData(k + 1, colour, Qt::BackgroundRole);
+  }
   auto* type = new QComboBox(&dialog);
   type->setObjectName("CBTyp");
   for (const char* t : {"all types", "Human", "Vehicle", "Building", "Crates"}) type->addItem(t);
@@ -196,6 +207,7 @@ void ShowRemoveUnitsDialog(TFEdMain& main) {
   auto* selected = new QPushButton("Remove selected", &dialog);
   selected->setObjectName("BtnRemoveSel");
   auto* cancel = new QPushButton("Cancel", &dialog);
+  cancel->setObjectName("BtnCancel");
   grid->addWidget(all, 6, 0);
   grid->addWidget(selected, 6, 1);
   grid->addWidget(cancel, 6, 2);

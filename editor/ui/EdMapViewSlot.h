@@ -21,6 +21,9 @@ class IEdMapView {
   virtual bool DragHexWith(int column1, int row1, int column2, int row2, Qt::KeyboardModifiers) {
     return DragHex(column1, row1, column2, row2);
   }
+  // The left button pressed (down) or released over the hex, as the mouse would; the driver's
+  // "hold-hex" line waits between the two. False when the hex is not on the map.
+  virtual bool PressHex(int, int, bool, Qt::KeyboardModifiers) { return false; }
   // The view's frame drawn now, as the edit-mode timer draws it (nothing without a shown map).
   virtual void DrawNow() {}
 };

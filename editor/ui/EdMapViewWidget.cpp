@@ -128,10 +128,10 @@ TEditorMapView::TEditorMapView(QWidget* parent) : QWidget(parent) {
   toolGroup_ = new QButtonGroup(this);
   toolGroup_->setExclusive(true);
   for (int code = 1; code <= ze::kToolCount; ++code) {
-    const ze::TToolInfo& info = ze::ToolInfo(code);
+    const ze::TEdTool& tool = ze::EditorTool(code);
     auto* b = new QToolButton(tools_);
-    b->setObjectName(info.button);
-    b->setToolTip(info.hint);
+    b->setObjectName(tool.Button());
+    b->setToolTip(tool.Hint());
     b->setText(QString::number(code));
     b->setAutoRaise(true);
     b->setCheckable(true);
@@ -549,6 +549,7 @@ void TEditorMapView::Mouse(int kind, Qt::MouseButton button, Qt::MouseButtons bu
   const uint32_t shift = ShiftState(mods, buttons | button);
   // The window's palette keeps the active tool in the editor state.
   if (tools_->isHidden() && ze::ToolPalette().activeTool != EditorState().ActiveTool) ze::ToolPalette().Press(EditorState().ActiveTool);
+  ShowToolCursor();
   try {
     if (kind == 0 || kind == 1) {
       // Beyond the map's picture the mouse is over no hex: (-1, -1), "out of map".
@@ -576,6 +577,19 @@ void TEditorMapView::Mouse(int kind, Qt::MouseButton button, Qt::MouseButtons bu
   }
 }
 
+void TEditorMapView::ShowToolCursor() {
+  Qt::CursorShape shape = Qt::ArrowCursor;
+  switch (ze::ActiveEditorTool().Cursor()) {
+    case ze::TToolCursor::Arrow: shape = Qt::ArrowCursor; break;
+    case ze::TToolCursor::Cross: shape = Qt::CrossCursor; break;
+    case ze::TToolCursor::PointingHand: shape = Qt::PointingHandCursor; break;
+    case ze::TToolCursor::SizeAll: shape = Qt::SizeAllCursor; break;
+    case ze::TToolCursor::UpArrow: shape = Qt::UpArrowCursor; break;
+    case ze::TToolCursor::Forbidden: shape = Qt::ForbiddenCursor; break;
+  }
+  if (image_->cursor().shape() != shape) image_->setCursor(shape);
+}
+
 void TEditorMapView::ReportHexUnderCursor(int column, int row) {
   if (column == lastColumn_ && row == lastRow_) return;
   lastColumn_ = column;
@@ -601,6 +615,18 @@ bool TEditorMapView::ClickHex(int column, int row, Qt::KeyboardModifiers modifie
   Mouse(1, Qt::NoButton, Qt::NoButton, modifiers, at);
   Mouse(0, Qt::LeftButton, Qt::LeftButton, modifiers, at);
   Mouse(2, Qt::LeftButton, Qt::NoButton, modifiers, at);
+  return true;
+}
+
+bool TEditorMapView::PressHex(int column, int row, bool down, Qt::KeyboardModifiers modifiers) {
+  QPoint at;
+  if (!HexPoint(column, row, at)) return false;
+  if (down) {
+    Mouse(1, Qt::NoButton, Qt::NoButton, modifiers, at);
+    Mouse(0, Qt::LeftButton, Qt::LeftButton, modifiers, at);
+  } else {
+    Mouse(2, Qt::LeftButton, Qt::NoButton, modifiers, at);
+  }
   return true;
 }
 

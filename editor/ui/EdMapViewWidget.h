@@ -64,6 +64,7 @@ class TEditorMapView : public QWidget, public IEdMapView {
   bool ClickHex(int column, int row, Qt::KeyboardModifiers modifiers) override;
   bool DragHex(int column1, int row1, int column2, int row2) override { return DragHexWith(column1, row1, column2, row2, {}); }
   bool DragHexWith(int column1, int row1, int column2, int row2, Qt::KeyboardModifiers modifiers) override;
+  bool PressHex(int column, int row, bool down, Qt::KeyboardModifiers modifiers) override;
 
   // Opens a mission's map in edit mode (the game's loader, the fog off); false with the error.
   bool OpenMission(const std::string& name, std::string& error);
@@ -120,6 +121,8 @@ class TEditorMapView : public QWidget, public IEdMapView {
   bool HexPoint(int column, int row, QPoint& at);
   // The status line's hex under the mouse, reported when it changed ((-1, -1): none of the map).
   void ReportHexUnderCursor(int column, int row);
+  // The mouse cursor of the active tool over the picture.
+  void ShowToolCursor();
 
   QWidget* tools_ = nullptr;
   QButtonGroup* toolGroup_ = nullptr;

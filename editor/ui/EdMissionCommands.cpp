@@ -14,6 +14,8 @@
 #include "engine/foundation/Global.h"
 #include "engine/foundation/PFileList.h"
 #include "engine/foundation/URegTree.h"
+#include "engine/render/UGroundImage.h"
+#include "engine/render/UWorldFrame.h"
 #include "engine/session/SMapState.h"
 #include "engine/session/USessionLife.h"
 #include "engine/session/USessionState.h"
@@ -244,6 +246,9 @@ void OpenInEditor(TFEdMain& main, const std::function<bool(std::string&)>& open,
   CloseGameSession();
   std::string error;
   if (!open(error)) throw std::runtime_error(error);
+  // The ground image of the map just loaded (exports and the minimap read it).
+  zk::CreateGroundImage();
+  zk::InvalidateWorldView();
   if (name.empty()) name = GameSession().missionName;
   EditorState().CurrentMission = name;
   EditorState().OpenMapName = name;

@@ -479,7 +479,7 @@ TFMapOpt::TFMapOpt(QWidget* parent) : QDialog(parent) {
   fogSide_->installEventFilter(this);
   pages->addTab(misc, "&Miscellaneous");
 
-  // Ground animations: edited here, taken by the map with Accept.
+  // Ground animations: edited in the map's own list at once, so Cancel keeps what was done to them.
   auto* ga = new QWidget(pages);
   auto* g = new QGridLayout(ga);
   animations_ = new QListWidget(ga);
@@ -498,7 +498,7 @@ TFMapOpt::TFMapOpt(QWidget* parent) : QDialog(parent) {
   g->addWidget(new QLabel("frames", ga), 5, 1);
   g->addWidget(animFrames_, 5, 2);
   connect(animFrames_, &QSpinBox::valueChanged, this, [this](int frames) {
-    for (auto& a : animGround_)
+    for (auto& a : MapValues.animGround)
       if (a.slot == selectedSlot_) a.frames = frames;
   });
   g->addWidget(gaNew, 0, 1);
@@ -510,11 +510,11 @@ TFMapOpt::TFMapOpt(QWidget* parent) : QDialog(parent) {
   g->addWidget(animY_, 4, 2);
   connect(gaNew, &QPushButton::clicked, this, [this] {
     for (int slot = 0; slot < kAnimGroundSlots; ++slot) {
-      const bool used = std::any_of(animGround_.begin(), animGround_.end(), [slot](const auto& a) { return a.slot == slot; });
+      const bool used = std::any_of(MapValues.animGround.begin(), MapValues.animGround.end(), [slot](const auto& a) { return a.slot == slot; });
       if (used) continue;
       TAnimGroundItem item;
       item.slot = slot;
-      animGround_.push_back(item);
+      MapValues.animGround.push_back(item);
       animations_->addItem(QString::number(slot));
       return;
     }
@@ -522,7 +522,7 @@ TFMapOpt::TFMapOpt(QWidget* parent) : QDialog(parent) {
   });
   connect(gaDel, &QPushButton::clicked, this, [this] {
     if (selectedSlot_ < 0) return;
-    std::erase_if(animGround_, [this](const auto& a) { return a.slot == selectedSlot_; });
+    std::erase_if(MapValues.animGround, [this](const auto& a) { return a.slot == selectedSlot_; });
     delete animations_->takeItem(animations_->currentRow());
     selectedSlot_ = -1;
     ShowGroundAnimation();
@@ -532,7 +532,7 @@ TFMapOpt::TFMapOpt(QWidget* parent) : QDialog(parent) {
     ShowGroundAnimation();
   });
   auto storeXY = [this] {
-    for (auto& a : animGround_)
+    for (auto& a : MapValues.animGround)
       if (a.slot == selectedSlot_) {
         a.x = animX_->value() - 56;
         a.y = animY_->value() - 96;
@@ -551,7 +551,7 @@ TFMapOpt::TFMapOpt(QWidget* parent) : QDialog(parent) {
     // The frames are the files numbered on from the chosen one's 0000.
     int frames = 0;
     while (frames < kAnimGroundFrames && fs::FileExists(AnimGroundFrameName(file.toStdString(), frames))) ++frames;
-    for (auto& a : animGround_)
+    for (auto& a : MapValues.animGround)
       if (a.slot == selectedSlot_) {
         a.pictures = name;
         a.frames = frames;
@@ -617,7 +617,7 @@ TFMapOpt::TFMapOpt(QWidget* parent) : QDialog(parent) {
 
 void TFMapOpt::ShowGroundAnimation() {
   const TAnimGroundItem* item = nullptr;
-  for (const auto& a : animGround_)
+  for (const auto& a : MapValues.animGround)
     if (a.slot == selectedSlot_) item = &a;
   animSlot_->setText(item ? QString::number(item->slot) : "-");
   animFile_->setText(item && !item->pictures.empty() ? MissionText(item->pictures) : "no file");
@@ -681,9 +681,8 @@ void TFMapOpt::showEvent(QShowEvent* event) {
   waveCount2_->setValue(std::clamp(MapValues.waterValue3, 1, 1000));
   player_->setCurrentIndex(std::clamp(int(LocalPlayerSide), 0, 8));
   fog_[std::clamp(int(MapValues.fogType), 0, 2)]->setChecked(true);
-  animGround_ = MapValues.animGround;
   animations_->clear();
-  for (const auto& a : animGround_) animations_->addItem(QString::number(a.slot));
+  for (const auto& a : MapValues.animGround) animations_->addItem(QString::number(a.slot));
   selectedSlot_ = -1;
   ShowGroundAnimation();
   waves_->setValue(MapValues.waves);
@@ -737,7 +736,6 @@ void TFMapOpt::Accept() {
   MapValues.waterColour3 = colours_[2];
   MapValues.mouseTexts = mouseTexts_->isChecked();
   SetBirdSettings(birds_->value(), smallBird_->value());
-  MapValues.animGround = animGround_;
   // The mission's fog of war (on, off or all visible); the editor itself goes on with it off.
   MapValues.fogType = fog_[1]->isChecked() ? 1 : fog_[2]->isChecked() ? 2 : 0;
   MissionFogChoice = FogModeOfType(MapValues.fogType);

@@ -120,7 +120,6 @@ class TFMapOpt : public QDialog {
   QSpinBox *animX_, *animY_;
   int fogGroups_[9] = {};
   // The ground animations edited here; the map takes them with Accept.
-  std::vector<TAnimGroundItem> animGround_;
   int selectedSlot_ = -1;
 };
 

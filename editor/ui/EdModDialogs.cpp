@@ -91,6 +91,7 @@ void TFrmCreateMod::Button1Click() {
     }
     case TCreateModResult::Created:
       created_ = true;
+      createdShortName_ = mod.shortName;
       accept();
       return;
   }
@@ -166,6 +167,10 @@ void TFrmSelectMod::CreateModButtonClick() {
   if (create_.Created()) {
     ScanMods();
     FillModBox();
+    // The mod just made is the one chosen, ready for Select Mod.
+    const auto& mods = ModList();
+    for (size_t i = 0; i < mods.size(); ++i)
+      if (mods[i].shortName == create_.CreatedShortName()) modBox_->setCurrentIndex(int(i));
   }
 }
 

@@ -21,6 +21,8 @@ class TFrmCreateMod : public QDialog {
  public:
   explicit TFrmCreateMod(QWidget* parent = nullptr);
   bool Created() const { return created_; }
+  // The short name of the mod the last Create made.
+  const std::string& CreatedShortName() const { return createdShortName_; }
   void Button1Click();
   QLineEdit* DirEdit() const { return dirEdit_; }
 
@@ -30,6 +32,7 @@ class TFrmCreateMod : public QDialog {
  private:
   QLineEdit *modNameEdit_, *dirEdit_, *versionEdit_, *menuMusicEdit_;
   bool created_ = false;
+  std::string createdShortName_;
 };
 
 class TFrmSelectMod : public QDialog {

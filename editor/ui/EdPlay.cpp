@@ -412,6 +412,11 @@ void TEdPlay::Step() {
   // A dialog closed: the next one to open (the same window shown again too) takes the answers.
   if (!modal) answered_ = nullptr, workedOn_ = nullptr;
   if (QDateTime::currentMSecsSinceEpoch() < waitUntil_) return;
+  if (heldColumn_ >= 0) {
+    auto* mw = dynamic_cast<TFEdMain*>(EditorMainWindow(main_));
+    if (IEdMapView* view = mw ? mw->MapView() : nullptr) view->PressHex(heldColumn_, heldRow_, false, heldModifiers_);
+    heldColumn_ = heldRow_ = -1;
+  }
   if (awaitTicks_ > 0) {
     if (GameModeTicksRun() < awaitTicks_) {
       if (QDateTime::currentMSecsSinceEpoch() < awaitDeadline_) return;
@@ -649,7 +654,7 @@ bool TEdPlay::Run(const TPlayLine& line) {
   static const std::set<std::string> kNamingVerbs = {"show", "click",  "dclick", "click-item", "dclick-item",
                                                      "set",  "cell",   "menu-in", "rclick",    "drag"};
   if (kNamingVerbs.count(line.verb) && !w.empty()) RememberWindow(keyWindows_, FindWidget(QString::fromStdString(w[0])));
-  if (line.verb == "menu" || line.verb == "hex" || line.verb == "drag-hex") RememberWindow(keyWindows_, EditorMainWindow(main_));
+  if (line.verb == "menu" || line.verb == "hex" || line.verb == "drag-hex" || line.verb == "hold-hex") RememberWindow(keyWindows_, EditorMainWindow(main_));
   if (line.verb == "menu") {
     QMainWindow* mw = EditorMainWindow(main_);
     if (!mw) return Fail(line, "no main window"), true;
@@ -772,6 +777,19 @@ bool TEdPlay::Run(const TPlayLine& line) {
     } else {
       return Fail(line, "the widget \"" + w[0] + "\" (" + target->metaObject()->className() + ") takes no value"), true;
     }
+    return true;
+  }
+  if (line.verb == "hold-hex") {
+    auto* mw = dynamic_cast<TFEdMain*>(EditorMainWindow(main_));
+    IEdMapView* view = mw ? mw->MapView() : nullptr;
+    if (!view) return Fail(line, "no map view"), true;
+    heldModifiers_ = {};
+    if (w.size() == 4)
+      heldModifiers_ = w[3] == "shift" ? Qt::ShiftModifier : w[3] == "alt" ? Qt::AltModifier : Qt::ControlModifier;
+    if (!view->PressHex(num(0), num(1), true, heldModifiers_)) return Fail(line, "the hex is not on the map"), true;
+    heldColumn_ = num(0);
+    heldRow_ = num(1);
+    waitUntil_ = QDateTime::currentMSecsSinceEpoch() + num(2);
     return true;
   }
   if (line.verb == "hex" || line.verb == "drag-hex") {

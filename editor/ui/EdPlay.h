@@ -28,6 +28,9 @@
 //                            a drag on the map view from one hex to another (the view centred
 //                            between them when either is out of it; fails when the two lie
 //                            farther apart than the view shows)
+//   hold-hex C R MS [shift|alt|ctrl]
+//                            the left button pressed on the map view at hex (C, R), held there
+//                            while the event loop runs on for MS milliseconds, then released
 //   answer TEXT              a modal dialog or message box gets TEXT: the caption of a button to
 //                            press, or the text to enter and confirm. The one open now, unless a
 //                            line of the script already worked in it; else the next one to open
@@ -161,6 +164,9 @@ class TEdPlay {
   // After the script's end: cancels the questions the closing windows ask.
   QTimer* endCancel_ = nullptr;
   qint64 waitUntil_ = 0;
+  // "hold-hex": the hex whose press is released once the wait is over.
+  int heldColumn_ = -1, heldRow_ = -1;
+  Qt::KeyboardModifiers heldModifiers_;
   // "await-ticks N": the script goes on once game mode has run N ticks, or fails at the deadline.
   int awaitTicks_ = 0;
   qint64 awaitDeadline_ = 0;

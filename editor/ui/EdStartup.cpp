@@ -1,12 +1,15 @@
 #include "editor/ui/EdStartup.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
 
 #include "editor/map/EdMods.h"
 #include "editor/map/EdState.h"
+#include "editor/map/EdWorld.h"
+#include "engine/commanders/UMcSkirmish.h"
 #include "editor/ui/EdDialogs.h"
 #include "editor/ui/EdForms.h"
 #include "editor/ui/EdIdentifyForm.h"
@@ -98,6 +101,14 @@ int EditorMain(int& argc, char** argv, const TEditorRun& run) {
   main->Forms()["TFGallery"]->setWindowFlag(Qt::Window, true);
   NoteCreatedWindow(main->Forms()["TFGallery"]);
   CreateEditorForms(*main);
+  // The skirmish commander's main-list errors come to the designer in a box with OK and Ignore.
+  zk::editor::SkirmishListErrorBox = [m = main.get()](const std::string& text) {
+    QMessageBox box(QMessageBox::Critical, "Brenmark Ed", QString::fromStdString(text),
+                    QMessageBox::Ok | QMessageBox::Ignore, m);
+    box.setObjectName("SkirmishListError");
+    return m->ShowModal(box) == QMessageBox::Ignore;
+  };
+  zk::McsReportErrorHook = zk::editor::ReportSkirmishListError;
   // 13. The main window's start-up step.
   if (run.width > 0) main->resize(run.width, run.height);
   main->show();
@@ -126,6 +137,7 @@ int EditorMain(int& argc, char** argv, const TEditorRun& run) {
   if (main->isVisible()) main->close();
   // Shutdown: the films still open stop; the errors of background threads go to the error log.
   StopAllAVIControls();
+  zk::editor::SkirmishListErrorBox = nullptr;
   main.reset();
   if (AnyThreadErrorRecorded()) {
     try {

@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 
 #include "editor/map/EdAreaTab.h"
 #include "editor/map/EdUndo.h"
@@ -48,8 +49,10 @@
 #include "editor/ui/EdMain.h"
 #include "editor/ui/EdPictograms.h"
 #include "editor/ui/EdModDialogs.h"
+#include "engine/foundation/Global.h"
 #include "engine/foundation/PLang.h"
 #include "engine/gameui/UXichtGallery.h"
+#include "engine/graphics/FontList.h"
 #include "engine/graphics/Colors.h"
 #include "engine/world/GameInit.h"
 #include "engine/world/RuleTables.h"
@@ -135,7 +138,7 @@ struct TTabs {
   // The Units page's face from a gallery.
   QPushButton* browse = nullptr;
   QLabel* unitImage = nullptr;
-  QWidget* voiceLabel = nullptr;
+  QWidget *voiceLabel = nullptr, *aggrLabel = nullptr;
   // Units.
   QButtonGroup *nation = nullptr, *sex = nullptr, *source = nullptr, *crate = nullptr;
   QComboBox *side = nullptr, *klass = nullptr, *chassis = nullptr, *control = nullptr, *engine = nullptr,
@@ -603,23 +606,63 @@ void ShowSkills() {
   }
 }
 
-// The gallery's face n in the page's picture (the gallery's first face for a number below 1;
-// a number beyond the gallery leaves the picture empty).
-void ShowGalleryFace(const std::string& gallery, int n) {
-  QImage face(80, 100, IsDisplay565 ? QImage::Format_RGB16 : QImage::Format_RGB555);
-  face.fill(Tabs().unitImage->palette().color(QPalette::Button));
+// The page's gallery face in its picture, as the unit made from the page will have it: portrait
+// n of the gallery for the page's nation, class, side colour and importance. The face number
+// reaches at most the gallery's count, and steps back to a number that has a portrait; the sex
+// follows the portrait. A gallery that can't be loaded leaves the number and the picture alone.
+void ShowGalleryFace() {
+  TTabs& t = Tabs();
+  ze::TUnitTabValues& v = ze::UnitTab();
+  std::unique_ptr<TXichtPortret> p;
   try {
-    if (TXichtGallery* g = gallery.empty() ? nullptr : GetGallery(gallery); g && !g->errorFlag)
-      if (auto p = g->GetPortrait(std::max(1, n))) {
-        p->GenerujPortret();
-        if (const TFacePicture* pic = p->portrait.get())
-          for (int y = 0; y < std::min(100, pic->height); ++y)
-            std::memcpy(face.scanLine(y), pic->Row(y), size_t(std::min(80, pic->width)) * 2);
-      }
+    TXichtGallery* g = v.galleryName.empty() || !GameFileExists("Gallery\\" + v.galleryName + ".xgl")
+                           ? nullptr
+                           : GetGallery(v.galleryName);
+    if (!g || g->errorFlag || g->Count() < 1) return;
+    const bool filling = t.filling;
+    t.filling = true;
+    t.face->setMaximum(g->Count());
+    v.face = std::clamp(v.face, 1, g->Count());
+    const int32_t colour = v.side >= 0 && v.side <= 8 ? defsides.sides[v.side].color : 0x808080;
+    while (!(p = LoadGalleryPortrait(v.galleryName, v.face, v.nation, v.classNumber, colour, v.importance >= 100,
+                                     InterfaceLook)) &&
+           v.face > 1)
+      --v.face;
+    t.face->setValue(v.face);
+    if (p) {
+      v.sex = p->comp[1] && p->comp[1]->name.rfind("female", 0) == 0 ? 2 : 1;
+      t.sex->button(v.sex)->setChecked(true);
+    }
+    t.filling = filling;
+    if (!p) return;
+    p->LoadAllComponents();
+    p->ComputeOffsets();
+    p->GenerujPortret();
   } catch (const std::exception&) {
-    // A gallery that cannot be read shows no face.
+    // A gallery that can't be read shows no face.
+    if (p) p->ReleaseAll();
+    return;
   }
-  Tabs().unitImage->setPixmap(QPixmap::fromImage(face));
+  QImage face(80, 100, IsDisplay565 ? QImage::Format_RGB16 : QImage::Format_RGB555);
+  face.fill(t.unitImage->palette().color(QPalette::Button));
+  if (const TFacePicture* pic = p->portrait.get())
+    for (int y = 0; y < std::min(100, pic->height); ++y)
+      std::memcpy(face.scanLine(y), pic->Row(y), size_t(std::min(80, pic->width)) * 2);
+  p->ReleaseAll();
+  t.unitImage->setPixmap(QPixmap::fromImage(face));
+}
+
+// The face panel by the page's rules: a gallery face shows "Browse" and the face's picture in
+// place of the voice.
+void ShowFacePanel() {
+  TTabs& t = Tabs();
+  const ze::TUnitTabValues& v = ze::UnitTab();
+  const bool galleryFace = ze::ClassTypeOfClass(v.classNumber) != 7 && v.gallery;
+  t.browse->setVisible(galleryFace);
+  t.unitImage->setVisible(galleryFace);
+  t.voice->setVisible(!v.gallery);
+  t.voiceLabel->setVisible(!v.gallery);
+  if (galleryFace) ShowGalleryFace();
 }
 
 // "Browse": the face gallery window; a face chosen there becomes the page's gallery face.
@@ -707,14 +750,9 @@ void ValuesToPage() {
     for (QWidget* w : std::initializer_list<QWidget*>{t.base[i], t.gained[i], t.shown[i]}) w->setVisible(skills);
   t.setExp->setVisible(skills);
   t.aggr->setVisible(v.classNumber != 0 && !skills);
+  t.aggrLabel->setVisible(t.aggr->isVisibleTo(t.aggr->parentWidget()));
   for (QWidget* w : std::initializer_list<QWidget*>{t.gallery, t.galleryName, t.face}) w->setVisible(classType != 7);
-  // A gallery face: "Browse" and the face's picture in place of the voice.
-  const bool galleryFace = classType != 7 && v.gallery;
-  t.browse->setVisible(galleryFace);
-  t.unitImage->setVisible(galleryFace);
-  t.voice->setVisible(!v.gallery);
-  t.voiceLabel->setVisible(!v.gallery);
-  if (galleryFace) ShowGalleryFace(v.galleryName, v.face);
+  ShowFacePanel();
   const bool extension = kind >= 9 && kind <= 15;
   t.levelCaption->setText(extension ? "Not constructable" : "Level");
   t.levelCaption->setStyleSheet(extension ? "background: #ff4040" : "");
@@ -830,6 +868,7 @@ void BuildUnitsPage(QWidget* page) {
   hl->addWidget(t.setExp, 4, 5, 1, 3);
   t.aggr = Spin(human, "SEdAgresivity", -50, 50, 1, 0);
   Field(hl, 4, 0, "Agresivity:", t.aggr);
+  t.aggrLabel = hl->itemAtPosition(4, 0)->widget();
   t.voice = Spin(human, "SEdVoice", 0, 255, 1, 0);
   Field(hl, 2, 3, "Voice", t.voice);
   t.voiceLabel = hl->itemAtPosition(2, 3)->widget();
@@ -923,16 +962,42 @@ void BuildUnitsPage(QWidget* page) {
 
   // Every control writes the page's values; those that refill lists run their rule.
   auto plain = [page](auto* w, auto signal) { QObject::connect(w, signal, page, [] { PageToValues(); }); };
-  for (QSpinBox* s : {t.x, t.y, t.hp, t.imp, t.strength, t.speed, t.aggr, t.voice, t.face, t.fuel, t.level, t.cans,
-                      t.oil, t.sib, t.amount})
+  for (QSpinBox* s : {t.x, t.y, t.hp, t.imp, t.strength, t.speed, t.aggr, t.voice, t.fuel, t.level, t.cans, t.oil,
+                      t.sib, t.amount})
     plain(s, &QSpinBox::valueChanged);
-  for (QLineEdit* e : {t.ident, t.name, t.speaker, t.galleryName}) plain(e, &QLineEdit::textChanged);
+  for (QLineEdit* e : {t.ident, t.name, t.speaker}) plain(e, &QLineEdit::textChanged);
   for (QCheckBox* c : {t.randomDir, t.allDirs, t.materialize}) plain(c, &QCheckBox::toggled);
-  // A gallery face shows its "Browse" and picture in place of the voice at once.
-  QObject::connect(t.gallery, &QCheckBox::toggled, page, [] {
+  // The face: ticking "Gallery" takes the gallery window's gallery when no name is given; a
+  // gallery named anew starts at its first face; the picture follows the number.
+  QObject::connect(t.gallery, &QCheckBox::toggled, page, [](bool on) {
+    TTabs& tt = Tabs();
+    if (tt.filling) return;
+    if (on && tt.galleryName->text().isEmpty())
+      if (auto* window = qobject_cast<TFGallery*>(tt.main->Form("TFGallery"))) {
+        tt.filling = true;
+        tt.galleryName->setText(window->GalleryCombo()->currentText());
+        tt.filling = false;
+      }
+    PageToValues();
+    ShowFacePanel();
+  });
+  QObject::connect(t.galleryName, &QLineEdit::textChanged, page, [] {
     if (Tabs().filling) return;
     PageToValues();
-    ValuesToPage();
+    ze::UnitTab().face = 1;
+    ShowFacePanel();
+  });
+  QObject::connect(t.face, &QSpinBox::valueChanged, page, [] {
+    if (Tabs().filling) return;
+    PageToValues();
+    ShowFacePanel();
+  });
+  // Left with no name, the gallery's fields go (the page shows them again when it is filled).
+  QObject::connect(t.galleryName, &QLineEdit::editingFinished, page, [] {
+    TTabs& tt = Tabs();
+    if (tt.filling || !tt.galleryName->text().isEmpty()) return;
+    tt.galleryName->hide();
+    tt.face->hide();
   });
   for (QButtonGroup* g : {t.sex, t.crate}) plain(g, &QButtonGroup::idClicked);
   plain(t.props, &QTabWidget::currentChanged);
@@ -1107,7 +1172,7 @@ void BuildUnitListPage(QWidget* page) {
   });
   guarded(delAll, [] {
     // The remove-units dialog of the Modify menu.
-    if (Tabs().main->HasHandler("IRemoveUnitsClick")) Tabs().main->RunHandler("IRemoveUnitsClick");
+    Tabs().main->RunHandler("IRemoveUnitsClick");
     FillUnitList();
     if (Tabs().view.redraw) Tabs().view.redraw();
   });

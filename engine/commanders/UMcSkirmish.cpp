@@ -113,6 +113,8 @@ void FreeMcSkirmishData(int slot) {
   if (mcskirmish::ValidSkirmishSlot(slot)) McTable.slots[slot].skirmish.reset();
 }
 
+std::function<void(const std::string&, int64_t)> McsReportErrorHook;
+
 int32_t McsPositionListOfKind(int32_t kind) {
   for (int i = 0; i < kMcsPositionKinds; ++i)
     if (kind >= mcskirmish::kPositionKinds[i].lo && kind <= mcskirmish::kPositionKinds[i].hi) return i;

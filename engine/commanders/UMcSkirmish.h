@@ -7,6 +7,7 @@
 // during the pass (the last pass's list is kept for inspection).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -111,6 +112,10 @@ bool McSParking(int slot, int32_t unitId, bool add);
 void SetMcSkirmishOption(int slot, int32_t value);
 // The position list of a building kind (0..11), -1 for a kind without one.
 int32_t McsPositionListOfKind(int32_t kind);
+// A step of the main list that can't be followed: the problem ("Totally out of building position
+// list.", "Unsupported kind of building.", "Out of building position list.") and the step's line
+// number. The game shows nothing; the editor sets it to show a box.
+extern std::function<void(const std::string& problem, int64_t line)> McsReportErrorHook;
 
 // ---- save ------------------------------------------------------------------------------------
 void WriteMcSkirmishSpecs(const TMcSkirmishData* d);

@@ -494,10 +494,18 @@ void BuildJobs(TPass& p) {
 // ---- the strategy walk ----
 
 // The position of a step, or none (after reporting what is wrong).
-const TMcsPosition* StepPosition(const TPass& p, int32_t list, int32_t number) {
-  if (number < 1 || number > kMcsPositionsPerKind || list < 0) return nullptr;
+void ReportListError(const char* problem, int64_t line) {
+  if (McsReportErrorHook) McsReportErrorHook(problem, line);
+}
+
+// The position of a step (`line` its number in the main list); null, reporting why, when the list
+// has none, and silently for a position switched off or beyond the map.
+const TMcsPosition* StepPosition(const TPass& p, int32_t list, int32_t number, int64_t line) {
+  if (number < 1 || number > kMcsPositionsPerKind) return ReportListError("Totally out of building position list.", line), nullptr;
+  if (list < 0) return ReportListError("Unsupported kind of building.", line), nullptr;
   const TMcsPosition& pos = p.d->positions[list][number];
-  if (pos.Empty() || pos.dir == -99 || IsHexOutsideMap(pos.x, pos.y)) return nullptr;
+  if (pos.Empty()) return ReportListError("Out of building position list.", line), nullptr;
+  if (pos.dir == -99 || IsHexOutsideMap(pos.x, pos.y)) return nullptr;
   return &pos;
 }
 
@@ -522,7 +530,7 @@ void PlanBuild(TPass& p, const TMcsStep& s, int32_t step, int64_t n) {
   const double prio = StepPriority(n);
   const int32_t K = s.kind;
   const int32_t list = McsPositionListOfKind(K);
-  const TMcsPosition* pos = StepPosition(p, list, s.par16);
+  const TMcsPosition* pos = StepPosition(p, list, s.par16, n);
   if (!pos) return;
   const pjednotka b = BuildingAt(pos->x, pos->y);
   int32_t cost[3] = {};
@@ -613,7 +621,7 @@ void PlanFort(TPass& p, const TMcsStep& s, int32_t step, int64_t n, bool upgrade
   const int32_t E = s.par32;
   if (E < 1 || E > kMcsFortEntries) return;
   const TMcsFortEntry& entry = p.d->forts[E];
-  const TMcsPosition* pos = StepPosition(p, 5, s.par16b);
+  const TMcsPosition* pos = StepPosition(p, 5, s.par16b, n);
   if (!pos) return;
   const pjednotka b = BuildingAt(pos->x, pos->y);
   int32_t cost[3] = {};

@@ -78,7 +78,8 @@ THookSlots GameScreenHookSlots() {
           {"miniMapVideoShown", HookSet(h.miniMapVideoShown)},
           {"miniMapVideoFrame", HookSet(h.miniMapVideoFrame)},
           {"ticksPacedOutside", HookSet(h.ticksPacedOutside)},
-          {"requestEditMode", HookSet(h.requestEditMode)}};
+          {"requestEditMode", HookSet(h.requestEditMode)},
+          {"infoKey", HookSet(h.infoKey)}};
 }
 
 namespace {
@@ -780,6 +781,10 @@ void TGameScreen::KeyDown(uint16_t key, uint8_t shift) {
   // they close the log.
   if (Log && Log->Visible && (key == 13 || key == 27)) {
     Log->KeyDown(key, shift);
+    KeyHandled = true;
+    return;
+  }
+  if ((key == 'I' || key == 'i') && GameScreenHooks.infoKey && GameScreenHooks.infoKey(shift)) {
     KeyHandled = true;
     return;
   }

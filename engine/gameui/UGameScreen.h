@@ -70,6 +70,9 @@ struct TGameScreenHooks {
   // editing. Empty: the screen paces the ticks; the command does nothing.
   std::function<bool()> ticksPacedOutside;
   std::function<void()> requestEditMode;
+  // The key I in the editor's game mode (its shift byte): the editor's info layer; true when it
+  // took the key. Empty: the key is the game's.
+  std::function<bool(uint8_t shift)> infoKey;
 };
 extern TGameScreenHooks GameScreenHooks;
 THookSlots GameScreenHookSlots();

@@ -135,6 +135,8 @@ std::vector<TServerMessageLine> TakeServerMessageLines(TMultiSession& session, i
     lines.push_back({0, refused == 1 ? std::string("An order was refused: too many orders are waiting")
                                      : std::to_string(refused) + " orders were refused: too many orders are waiting",
                      0});
+  // A signing key the host relays in place of the one its player sent.
+  for (std::string& warning : session.TakeKeyWarnings()) lines.push_back({0, std::move(warning), 0});
   return lines;
 }
 

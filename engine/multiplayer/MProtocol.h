@@ -30,8 +30,9 @@
 // - a player's first order (25, command number 1) is its signing key order: "#signing key "
 //   and the 64 hex digits of the public value of its signing key for this game. It goes to every
 //   player in the tick data like any order, so every player holds the same key for it (the one
-//   the player sent straight to it (41) should be equal; a difference is logged). The game never
-//   runs it;
+//   the player sent straight to it (41) should be equal: a difference, or a key in this player's
+//   own name that is not its own, is said to the player in the game, and a key that differs from
+//   the one sent straight enters the player's short code beside it). The game never runs it;
 // - a player closes each of its orders (the key order too) with one Ed25519 signature (64 bytes)
 //   of that key over "zk order", the order's command number (int32) and its text, behind the
 //   text of 25; every host relays it behind the tick entries (13: a count byte for each entry,

@@ -389,6 +389,8 @@ void TMultiSession::ClearQueues() {
   lostClaims_ = {};
   signKeys_ = {};
   keyOrderQueued_ = false;
+  keyWarned_ = 0;
+  keyWarnings_.clear();
 }
 
 void TMultiSession::MakeSecrets() {
@@ -862,13 +864,26 @@ bool TMultiSession::TakeSigningKeyOrder(const TTickCommand& c) {
   if (TagNumber(c.tag) != 1 || !ReadSigningKeyOrder(c.text, value)) return false;
   const int32_t player = TagPlayer(c.tag);
   signKeys_[static_cast<size_t>(player)] = TVerifyingKey(value);
-  // The value the player sent straight to this one should be the same: a host that relays
-  // another shows here.
-  const TPeerValues& direct = values_[static_cast<size_t>(player)];
-  if (player != info_.myIndex && direct.held && direct.sign != value)
-    LogWrite(LogMulti, "The signing key of player " + info_.players[static_cast<size_t>(player)].name +
-                           " in the tick data differs from the one it sent");
+  CompareSigningKey(player);
   return true;
+}
+
+void TMultiSession::CompareSigningKey(int32_t player) {
+  // The key the tick data gave should be the one the player sent straight to this one (its own,
+  // for this player): a host that relays another shows here, and the player is told at once.
+  const TVerifyingKey& relayed = signKeys_[static_cast<size_t>(player)];
+  const TPeerValues& direct = values_[static_cast<size_t>(player)];
+  const bool mine = player == info_.myIndex;
+  if (!relayed.Valid() || ((keyWarned_ >> player) & 1u)) return;
+  if (mine ? relayed.Value() == secrets_.signPublic : !direct.held || relayed.Value() == direct.sign) return;
+  keyWarned_ |= 1u << player;
+  const std::string& name = info_.players[static_cast<size_t>(player)].name;
+  const std::string text =
+      mine ? std::string("Warning: the signing key the host relays in your name is not yours; compare your codes")
+           : "Warning: the signing key the host relays for " + name + " is not the one " + name +
+                 " sent you; compare your codes";
+  LogWrite(LogMulti, text);
+  keyWarnings_.push_back(text);
 }
 
 const TVerifyingKey* TMultiSession::SigningKeyOf(int32_t player) const {
@@ -1038,6 +1053,10 @@ int32_t TMultiSession::TakeRefusedOrders() {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   return std::exchange(refusedOrders_, 0);
 }
+std::vector<std::string> TMultiSession::TakeKeyWarnings() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return std::exchange(keyWarnings_, {});
+}
 std::string TMultiSession::StatusLine() {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   const std::string code = ValuesCode();
@@ -1050,18 +1069,30 @@ std::string TMultiSession::ValuesCode() {
   if (!secretsMade_ || !connected_) return {};
   std::string bytes;
   bool others = false;
-  auto add = [&](int32_t player, const TPublicValue& agree, const TPublicValue& sign) {
-    bytes += static_cast<char>(player);
-    bytes.append(reinterpret_cast<const char*>(agree.data()), agree.size());
-    bytes.append(reinterpret_cast<const char*>(sign.data()), sign.size());
+  auto append = [&](const TPublicValue& value) {
+    bytes.append(reinterpret_cast<const char*>(value.data()), value.size());
   };
   for (int32_t j = 0; j < info_.playerCount && j < kMaxPlayers; ++j) {
     const TPeerValues& v = values_[static_cast<size_t>(j)];
     if (j == info_.myIndex) {
-      add(j, secrets_.agreePublic, secrets_.signPublic);
+      // Its own values as it made them, whatever key the tick data gives in its name.
+      bytes += static_cast<char>(j);
+      append(secrets_.agreePublic);
+      append(secrets_.signPublic);
     } else if (TakesPartInExchange(j)) {
       if (!v.held) return {};
-      add(j, v.agree, v.sign);
+      bytes += static_cast<char>(j);
+      append(v.agree);
+      append(v.sign);
+      // The signing key the tick data gave, which checks the player's orders here, where it is
+      // not the one the player sent: so a host that swaps a player's key in what it relays
+      // makes that player's code differ from the others' (while an honest game keeps the code
+      // it showed in the lobby).
+      const TVerifyingKey& relayed = signKeys_[static_cast<size_t>(j)];
+      if (relayed.Valid() && relayed.Value() != v.sign) {
+        bytes += '\x80';
+        append(relayed.Value());
+      }
       others = true;
     }
   }
@@ -1510,6 +1541,7 @@ void TMultiSession::TakePlayerValues(int32_t player, const TPlayerValues& v) {
     x.agree = v.agree;
     x.sign = v.sign;
     x.held = true;
+    CompareSigningKey(player);
   } else if (x.agree != v.agree || x.sign != v.sign) {
     return;
   }

@@ -224,10 +224,15 @@ class TMultiSession {
   // The short code of every player's public values as this player holds them (its own among
   // them), in player order; empty until it holds every other player's (and for a player alone).
   // Players who read theirs to each other see a machine that relays the exchange: their codes
-  // differ.
+  // differ. Once the game has begun it also covers every other player's signing key as the tick
+  // data gave it, where that differs from the one the player sent: a host that swaps a player's
+  // key in what it relays makes that player's code differ from everybody else's.
   std::string ValuesCode();
   // Own orders refused since the last call (too many of this player's orders were waiting).
   int32_t TakeRefusedOrders();
+  // The warnings since the last call that the host gave a signing key other than the one its
+  // player sent (see ValuesCode), for the game's message lines.
+  std::vector<std::string> TakeKeyWarnings();
 
   // ---- migration ----
   // The host stays silent in the game: every player is told it is lost.
@@ -359,6 +364,11 @@ class TMultiSession {
   bool keyOrderQueued_ = false;
   // Whether a piece of tick data is the signing key order of its player (and takes the key).
   bool TakeSigningKeyOrder(const TTickCommand& c);
+  // Tells the player once when the signing key the tick data gave for `player` is not the one
+  // it sent straight to this one (for this player itself: not its own).
+  void CompareSigningKey(int32_t player);
+  uint32_t keyWarned_ = 0;
+  std::vector<std::string> keyWarnings_;
   const TVerifyingKey* SigningKeyOf(int32_t player) const;
   struct TPeerValues {
     bool held = false, holdsMine = false;

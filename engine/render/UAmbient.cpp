@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/UFogView.h"
 #include "engine/foundation/SRound.h"
 #include "engine/foundation/UGameState.h"
 #include "engine/graphics/UGr.h"
@@ -190,7 +191,7 @@ void WalkMap(int32_t first, int32_t stride, Visit&& visit, More&& more) {
   }
 }
 
-bool VisibleForViewer(int32_t x, int32_t y) { return fogOff != 0 || GetHexVisibility(x, y) == 0; }
+bool VisibleForViewer(int32_t x, int32_t y) { return DrawnFogMode() != 0 || GetHexVisibility(x, y) == 0; }
 
 void AgeParticles(std::vector<TParticle>& list) {
   for (size_t i = list.size(); i-- > 0;) {
@@ -302,7 +303,7 @@ void DrawBirds(TRegBack& back) {
     if (frame == 0) continue;
     const int32_t gx = b.x / 1000, gy = b.y / 1000;
     if (gx < view.Left || gx >= view.Right || gy < view.Top || gy >= view.Bottom) continue;
-    if (fogOff != 0 || (SectorFogAt(gx, gy) & 1) != 0)
+    if (DrawnFogMode() != 0 || (SectorFogAt(gx, gy) & 1) != 0)
       b.lastSeen = now;
     else if (now - b.lastSeen > 30)
       continue;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <map>
 
+#include "engine/render/UFogView.h"
 #include "engine/foundation/UGameState.h"
 #include "engine/graphics/UGr.h"
 #include "engine/render/UDirtyRects.h"
@@ -231,7 +232,7 @@ void StartExplosion(int32_t x, int32_t y, int32_t corner, bool forced, int32_t f
   if (mark > 0) AddGroundSpot(x, y, s.corner, mark);
   const int32_t forcedMode = water ? row.modeWater : row.modeLand;
   if (forcedMode >= 0) s.mode = uint8_t(forcedMode);
-  if (forced || HexViewLevel(x, y) == 0 || fogOff == 2) return;
+  if (forced || HexViewLevel(x, y) == 0 || DrawnFogMode() == 2) return;
   const tclovek* u = HexAt(x, y).unit;
   if (!(u && ViewerSeesUnit(u))) Release(s);
 }
@@ -240,7 +241,7 @@ void StartMaterializationEffect(int32_t x, int32_t y, bool forced) { StartExplos
 
 void StartWarpFlashAtHex(int32_t x, int32_t y) {
   if (!CurrentMap || !IsHexOnMap(x, y)) return;
-  if (HexViewLevel(x, y) != 0 && fogOff == 0) return;
+  if (HexViewLevel(x, y) != 0 && DrawnFogMode() == 0) return;
   int32_t sx = 0, sy = 0;
   HexToScreen(x, y, sx, sy);
   AddWarpFlash(sx, sy - 30, defgameconstants.teleportdelay);

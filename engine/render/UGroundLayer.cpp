@@ -1,4 +1,5 @@
 #include "engine/render/UGroundLayer.h"
+#include "engine/render/UFogView.h"
 
 #include <algorithm>
 #include <cstring>
@@ -61,10 +62,10 @@ void ResetFogMasks() {
 
 // The square at (tx, ty), its mask drawn when the slot holds another square or none.
 const TFogMaskSquare* FogMaskSquare(int32_t tx, int32_t ty) {
-  if (FogMasks.sectorTables != ScreenSectorTableCount() || FogMasks.fogOn != FogIsOn()) {
+  if (FogMasks.sectorTables != ScreenSectorTableCount() || FogMasks.fogOn != FogIsDrawn()) {
     InvalidateFogMasks();
     FogMasks.sectorTables = ScreenSectorTableCount();
-    FogMasks.fogOn = FogIsOn();
+    FogMasks.fogOn = FogIsDrawn();
   }
   if (FogMasks.squares.empty()) ResetFogMasks();
   if (FogMasks.squares.empty()) return nullptr;
@@ -519,7 +520,7 @@ void MarkHexDirty(int column, int row) {
 // the sectors around the rectangle count too (else a rectangle inside a sector of one level
 // would lose the curved edge that a neighbouring sector's hex draws into it).
 uint8_t GroundFogState(const TRect& rect) {
-  if (!FogIsOn()) return 1;
+  if (!FogIsDrawn()) return 1;
   return SectorFogOfRect({rect.Left - 8, rect.Top - 21, rect.Right + 8, rect.Bottom + 21});
 }
 

@@ -1,5 +1,6 @@
 // The minimap picture (see UMiniMap.h).
 #include "engine/render/UMiniMap.h"
+#include "engine/render/UFogView.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,7 +82,7 @@ const tclovek* CountedUnit(int32_t x, int32_t y) {
       break;
     default: return nullptr;
   }
-  if (!FogIsOn()) return u;
+  if (!FogIsDrawn()) return u;
   if (u->seenBy[viewGroup % 9] == 0) return nullptr;
   return u->action != 43 || u->side == RuleLocalSide() ? u : nullptr;
 }
@@ -254,10 +255,10 @@ uint16_t HexMiniMapColour(int32_t x, int32_t y) {
   const HexRecord& h = HexAt(x, y);
   const uint8_t state = h.drawnFog & 0x7F;
   uint16_t c = 0;
-  if (!FogIsOn() || state != 4) {
+  if (!FogIsDrawn() || state != 4) {
     c = TerrainColour(x, y);
     if (c == 1) c = 0;
-    if (FogIsOn() && state == 2) c = HalfPixel(c);
+    if (FogIsDrawn() && state == 2) c = HalfPixel(c);
   }
   if (uint16_t tint = 0; AreaTint(h.areaColour, tint)) c = AveragePixels(c, tint);
   return c;
@@ -356,7 +357,7 @@ void DrawMiniMapDeposits() {
     if (e.kind >= 3 && e.kind <= 9) break;
     if (e.kind != kSpecialOil && e.kind != kSpecialSiberite) continue;
     if (!HexOnMap(e.x, e.y) || HexAt(e.x, e.y).unit) continue;
-    const bool known = !FogIsOn() || e.known[viewGroup % 9] != 0 ||
+    const bool known = !FogIsDrawn() || e.known[viewGroup % 9] != 0 ||
                        (e.kind == kSpecialSiberite && gMiniOptions.siberiteDetection);
     if (known) PlotMiniMapHex(e.x, e.y, e.kind == kSpecialOil ? OilColour() : SiberiteColour());
   }
@@ -417,7 +418,7 @@ bool DetectedUnit(const tclovek* u, int32_t level) {
 }  // namespace
 
 void DrawMiniMapDetections() {
-  if (!CurrentMap || !FogIsOn()) return;
+  if (!CurrentMap || !FogIsDrawn()) return;
   const TMiniMapOptions& o = gMiniOptions;
   const int32_t local = RuleLocalSide();
   for (int32_t i = 1; i <= kMaxUnits; ++i) {
@@ -554,7 +555,7 @@ bool DrawMiniMapAlerts(bool repaint, int32_t tick, uint32_t nowMs) {
       m.x = c->x, m.y = c->y;
       if (m.early) {
         m.x += c->dropDX, m.y += c->dropDY;
-      } else if (FogIsOn() && !o.crateDetection && !(HexOnMap(c->x, c->y) && (HexAt(c->x, c->y).drawnFog & 0x7F) == 1)) {
+      } else if (FogIsDrawn() && !o.crateDetection && !(HexOnMap(c->x, c->y) && (HexAt(c->x, c->y).drawnFog & 0x7F) == 1)) {
         continue;  // the side sees no arrival on a hex out of its sight
       }
       markers.push_back(m);

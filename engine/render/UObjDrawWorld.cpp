@@ -1,5 +1,6 @@
 // The environment elements, crates, dead bodies and battle flags of the map (see UObjDrawWorld.h).
 #include "engine/render/UObjDrawWorld.h"
+#include "engine/render/UFogView.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,7 +66,7 @@ TRegPic* EndPicture(const void* object) {
   return o.current;
 }
 
-uint8_t HexViewMode(int32_t x, int32_t y) { return FogIsOn() ? GetHexVisibility(x, y) : 0; }
+uint8_t HexViewMode(int32_t x, int32_t y) { return FogIsDrawn() ? GetHexVisibility(x, y) : 0; }
 
 }  // namespace
 

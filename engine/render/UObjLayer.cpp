@@ -1,5 +1,6 @@
 // The object layer's draw list and passes (see UObjLayer.h).
 #include "engine/render/UObjLayer.h"
+#include "engine/render/UFogView.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -22,7 +23,7 @@ namespace {
 TDrawList DrawList;
 
 bool ViewerSees(const tclovek* u) {
-  if (!FogIsOn()) return true;
+  if (!FogIsDrawn()) return true;
   return ObjDrawHooks.viewerSees ? ObjDrawHooks.viewerSees(u) : true;
 }
 }  // namespace
@@ -74,8 +75,8 @@ void ComposeObjectLayer(int32_t tick) {
     }
     AddToDrawList(UnitDraw(u).current, kDrawKindUnit);
   }
-  // The remembered buildings under fog, shaded, among the units.
-  ComposeFogImages();
+  // The remembered buildings under fog, shaded, among the units (none where the fog is not drawn).
+  if (FogIsDrawn()) ComposeFogImages();
   DrawList.sorting = false;
   ListWorldObjects(tick);
   for (int32_t i = 1; i <= kMaxUnits; ++i)

@@ -247,7 +247,8 @@ void TRegBack::AddItem(TRegBackItem* item) {
   if (item->kind == kBackLine) {
     auto callback = [](const TRect& area, void* context) { return static_cast<TRegBack*>(context)->Register(area); };
     ok = WalkLineRects(nullptr, item->x, item->y, item->x2, item->y2, item->colour, 1, layerRect_, false, callback, this);
-  } else if (item->kind <= kBackPixel || item->kind == kBackWavelet || item->kind == kBackText) {
+  } else if (item->kind <= kBackPixel || item->kind == kBackWavelet || item->kind == kBackText ||
+             item->kind == kBackPixels) {
     ok = Register(item->bounds);
   }
   if (ok)
@@ -293,6 +294,18 @@ void TRegBack::DrawItems() {
         DarkenLayerRect(target_, i->bounds);
         DrawScreenText(target_, i->x, i->y, i->text, i->colour, true);
         break;
+      case kBackPixels: {
+        if (!i->palette) break;
+        TRect r = i->bounds;
+        ClipRect(r, layerRect_);
+        for (int32_t y = r.Top; y < r.Bottom; ++y) {
+          const uint16_t* from = i->palette + size_t(y - i->bounds.Top) * size_t(i->x2) + (r.Left - i->bounds.Left);
+          uint16_t* to = target_->Row(y) + r.Left;
+          for (int32_t x = 0; x < r.Right - r.Left; ++x)
+            if (from[x] != 0) to[x] = from[x];
+        }
+        break;
+      }
       default: break;
     }
   }

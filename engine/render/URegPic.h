@@ -94,6 +94,9 @@ TRPlog& RegPicLog();
 enum : uint8_t {
   kBackPicture = 0, kBackTransparent = 1, kBackHalf = 2, kBackDepth = 3, kBackPixel = 4, kBackLine = 6,
   kBackWavelet = 7, kBackText = 8, kBackNew = 9,
+  // A picture of display colours over `bounds`: `palette` points to its pixel at the bounds'
+  // top left, `x2` is its row pitch in pixels; pixels of value 0 leave the layer as it is.
+  kBackPixels = 10,
 };
 constexpr int kRegBackLimit = 1000;
 

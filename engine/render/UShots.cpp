@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/UFogView.h"
 #include "engine/foundation/SRound.h"
 #include "engine/foundation/UGameState.h"
 #include "engine/graphics/UGr.h"
@@ -125,7 +126,7 @@ void LaunchShotEffect(const tclovek* shooter, int32_t flightTicks, int32_t x, in
   if (weaponKind == -1) weaponKind = shooter->weaponKind;
   const int32_t now = EffectTick();
   if (weaponKind == 8 || weaponKind == 17 || weaponKind == 28) {
-    if (!(ViewerSeesUnit(shooter) || fogOff != 0)) return;
+    if (!(ViewerSeesUnit(shooter) || DrawnFogMode() != 0)) return;
     int32_t ex = 0, ey = 0;
     HexCornerPoint(x, y, corner, ex, ey);
     AddLaser(shooter, ex, ey - 45, weaponKind == 8 ? 1 : weaponKind == 17 ? 3 : 2, 2 * flightTicks, 77);
@@ -166,7 +167,7 @@ void LaunchShotEffect(const tclovek* shooter, int32_t flightTicks, int32_t x, in
   TStrela& p = *slot;
   p = TStrela{};
   Muzzle(from, p.startX, p.startY, p.startZ);
-  p.seen = ViewerSeesUnit(from) || fogOff != 0;
+  p.seen = ViewerSeesUnit(from) || DrawnFogMode() != 0;
   p.kind = kind;
   p.arc = arc;
   p.paletteSide = side;
@@ -243,7 +244,7 @@ void AdvanceProjectile(TStrela& p, int32_t now) {
       point[1] += (m - 2) * i / 2;
     }
   }
-  if (!p.seen && IsPointInSectorGrid(p.x, p.y)) p.seen = (SectorFogAt(p.x, p.y) & 1) != 0 || fogOff == 2;
+  if (!p.seen && IsPointInSectorGrid(p.x, p.y)) p.seen = (SectorFogAt(p.x, p.y) & 1) != 0 || DrawnFogMode() == 2;
 }
 
 void AdvanceProjectiles() {

@@ -1,4 +1,5 @@
 #include "engine/render/UStatusMarks.h"
+#include "engine/render/UFogView.h"
 
 #include <algorithm>
 #include <cstring>
@@ -327,7 +328,7 @@ void AddTaskRouteMarks(const std::vector<std::pair<int32_t, int32_t>>& marks, in
 void AddSpecialHexMarks(int32_t viewX, int32_t viewY, const TMarkContext& c, TMarkList& out) {
   for (int32_t i = 1; i <= std::min(SpecialHexCount, kMaxSpecialHexes); ++i) {
     const SpecialHexEntry& e = SpecialHexes[i];
-    if (FogIsOn() && !e.known[viewGroup % 9]) continue;
+    if (FogIsDrawn() && !e.known[viewGroup % 9]) continue;
     int sx = 0, sy = 0;
     HexToScreen(e.x, e.y, sx, sy);
     AddSpecialHexMark(e.kind, sx - viewX, sy - viewY, c, out);
@@ -372,11 +373,21 @@ void AddAreaMarkers(int32_t viewX, int32_t viewY, int32_t viewWidth, int32_t vie
 
 void AddKeyHintMarks(std::string_view text, int32_t x, int32_t y, TMarkList& out) {
   static constexpr std::string_view kLetters = "LDRsca";
+  // The first letter ends a little above the pointer (whose cursor hangs below and to the right
+  // of that point), each next one a letter's height and a gap above the last.
+  int32_t height = 16, below = 8;  // the letter's height, and how far it reaches below its point
+  if (TSpriteSlot* slot = FindSpriteSlot(kKeyHintSet); slot && slot->Loaded() && slot->set->Count() > 0)
+    if (const TPic* first = slot->set->GetPic(1); first && first->IsLoaded()) {
+      const TRect r = first->GetRect(0, 0);
+      height = std::max<int32_t>(r.Bottom - r.Top, 1);
+      below = r.Bottom;
+    }
+  const int32_t step = height + 2;
   int32_t row = 0;
   for (size_t i = text.size(); i-- > 0;) {
     const size_t k = kLetters.find(text[i]);
     if (k == std::string_view::npos) continue;
-    AddMarkPicture(out, kKeyHintSet, int32_t(k) + 1, x, y - 10 * row++);
+    AddMarkPicture(out, kKeyHintSet, int32_t(k) + 1, x, y - 2 - below - step * row++);
   }
 }
 
@@ -386,7 +397,7 @@ void AddUnitStatusMarks(int32_t viewX, int32_t viewY, const TMarkContext& c, TMa
   const tclovek* talker = ObjDrawHooks.talkingUnit ? ObjDrawHooks.talkingUnit() : nullptr;
   const int32_t player = std::clamp(LocalPlayerSide, 0, MaxSides - 1);
   auto hostile = [&](const tclovek* u) { return SideAttitudes[player][std::min<int>(u->side, MaxSides - 1)] == 2; };
-  auto sees = [](const tclovek* u) { return !FogIsOn() || (ObjDrawHooks.viewerSees && ObjDrawHooks.viewerSees(u)); };
+  auto sees = [](const tclovek* u) { return !FogIsDrawn() || (ObjDrawHooks.viewerSees && ObjDrawHooks.viewerSees(u)); };
   // an enemy's marks show for a while after the player's side or a friend of it hit it
   auto hitByFriend = [&](const tclovek* u) {
     return u->uiTimes[kHitMarksStamp] != 0 && u->side != player && u->hitBySide >= 0 && u->hitBySide < MaxSides &&
@@ -446,7 +457,7 @@ void AddUnitStatusMarks(int32_t viewX, int32_t viewY, const TMarkContext& c, TMa
       for (const tclovek* m : inside) b.inside.emplace_back(m->lives, m->maxLives);
       b.leaderInside = !inside.empty() && inside.front() == leader;
       // its name, once the viewer has seen it, in its side's colour
-      if (u->building.advantage[0] && (!FogIsOn() || u->seenBy[viewGroup % 9])) {
+      if (u->building.advantage[0] && (!FogIsDrawn() || u->seenBy[viewGroup % 9])) {
         b.name = TranslateBName(AnsiToWide(std::string(u->building.advantage, strnlen(u->building.advantage, 10))));
         const uint32_t ref = UnitSideColour(u->side, false, false);
         b.nameColour = (ref & 0xFF) << 16 | (ref & 0xFF00) | (ref >> 16 & 0xFF);

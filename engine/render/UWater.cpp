@@ -1,4 +1,5 @@
 #include "engine/render/UWater.h"
+#include "engine/render/UFogView.h"
 
 #include <algorithm>
 #include <cstring>
@@ -220,7 +221,7 @@ TRect GetWaveletRect(int32_t i, const TLayer* layer) {
   r.Bottom = r.Top + pic->height;
   ClipRect(r, {0, 0, layer->width, layer->height});
   if (r.Right <= r.Left || r.Bottom <= r.Top) return EmptyMarkerRect;
-  if (FogIsOn()) {
+  if (FogIsDrawn()) {
     const int32_t cx = (r.Left + r.Right) / 2 + ViewOrigin.x, cy = (r.Top + r.Bottom) / 2 + ViewOrigin.y;
     if (!(SectorFogAt(cx, cy) & 1)) return EmptyMarkerRect;
   }

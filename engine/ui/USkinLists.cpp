@@ -668,7 +668,11 @@ bool TDXImageComboBox::HandleEvent(const TDXEvent& e) {
     case evMouseMove:
       if (!Enabled) break;
       HoverControl = e.Inside ? this : nullptr;
-      if (!HintText.empty() && !CurrentHint && HoverControl == this) ShowHint(this, HintText);
+      // A tip of another control still up (the pointer came straight from it) gives way to this one.
+      if (!HintText.empty() && HoverControl == this && (!CurrentHint || CurrentHint->OwnerControl != this)) {
+        HideHint();
+        ShowHint(this, HintText);
+      }
       break;
     default: break;
   }

@@ -12,6 +12,7 @@
 
 #include "editor/scripting/EdCodeBin.h"
 #include "editor/scripting/EdInsight.h"
+#include "editor/map/EdDrawing.h"
 #include "editor/map/EdGrass.h"
 #include "editor/map/EdUndo.h"
 #include "editor/ui/EdMapEditCommands.h"
@@ -24,6 +25,7 @@
 #include "programs/game/GameStartup.h"
 #include "engine/graphics/MainWindow.h"
 #include "engine/gameui/UGameScreen.h"
+#include "engine/render/UWorldFrame.h"
 #include "engine/ui/UButtonDefs.h"
 #include "engine/ui/UDisplayHelpers.h"
 #include "engine/ui/UDXControls.h"
@@ -121,6 +123,12 @@ int main(int argc, char** argv) {
     view->onError = [&main](const QString& text) { main.ShowLastError(text); };
     main.SetMapView(view);
     zk::ed::InstallGameMode(main, view);
+    // Game mode's key I shows the info layer in the game's picture.
+    zk::GameScreenHooks.infoKey = zk::editor::GameModeInfoKey;
+    zk::WorldLayerHooks.addStatusMarks = [marks = zk::WorldLayerHooks.addStatusMarks](zk::TRegBack& overlay) {
+      if (marks) marks(overlay);
+      zk::editor::AddGameModeInfoLayer(overlay);
+    };
     zk::ed::InstallScriptSupportCommands(main);
     view->AdoptWindowControls(&main);
     // The tool pages, and what a tool's click changed shown on them.
@@ -190,7 +198,12 @@ int main(int argc, char** argv) {
     };
     zk::ed::InstallMissionFileCommands(main, openMission, openLoaded);
     zk::ed::InstallExportCommands(main);
-    zk::ed::SetNewMapInView([view](int width, int height, std::string& error) { return view->NewMap(width, height, error); });
+    // A new map starts the tool pages again as an opened one does (area names from Area01).
+    zk::ed::SetNewMapInView([view](int width, int height, std::string& error) {
+      if (!view->NewMap(width, height, error)) return false;
+      zk::ed::EditorTabsMapOpened();
+      return true;
+    });
     if (hedit) {
       zk::ed::TScriptCommandJoins joins;
       joins.focusHex = [view](int column, int row) {
@@ -242,12 +255,16 @@ int main(int argc, char** argv) {
             main.ShowLastError(QString::fromStdString(error));
             return;
           }
+          // As Files > Open leaves the editor: the mission's names and every map item (the area
+          // items among them) enabled.
           zk::ed::EditorState().CurrentMission = name;
+          zk::ed::EditorState().OpenMapName = name;
+          zk::editor::MarkMapSaved();
           zk::ed::EditorTabsMapOpened();
           main.EnableMapCommands();
           main.UpdateModeMenus();
           main.UpdateCaption();
-          main.UpdateModeMenus();
+          main.UpdateEditCommands();
         });
   };
   const int code = zk::ed::EditorMain(argc, argv, run);

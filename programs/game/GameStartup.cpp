@@ -748,7 +748,7 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TGameScreenHooks", GameScreenHookSlots(),
             {{"none: the thread sleeps while it is empty", {"sleep1ms"}},
              {"editor: only the editor's game mode paces the ticks itself and has an edit mode",
-              {"ticksPacedOutside", "requestEditMode"}}}),
+              {"ticksPacedOutside", "requestEditMode", "infoKey"}}}),
       Table("TDemoMenuHooks", DemoMenuHookSlots()),
       Table("TAvatarEditorHooks", AvatarEditorHookSlots()),
   };

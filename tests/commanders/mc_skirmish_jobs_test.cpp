@@ -209,6 +209,23 @@ TEST_F(McSkirmishJobs, TheCrateJobOfAShortBaseTakesTheEngineerFirst) {
   WorldQueryHooks.baseStore = nullptr;
 }
 
+// Steps the main list can't follow are reported with their line: a position number beyond the
+// fifteen, a kind of building without a position list, and a position the list leaves empty.
+TEST_F(McSkirmishJobs, StepsWithoutAPositionAreReportedWithTheirLine) {
+  std::vector<std::pair<std::string, int64_t>> reports;
+  McsReportErrorHook = [&reports](const std::string& problem, int64_t line) { reports.emplace_back(problem, line); };
+  const int slot = NewSkirmish({Walker(13, 12, 2)->id});
+  McSSetPosList(slot, L({L({I(5), L({I(20), I(15), I(0)})})}));
+  McSSetStrategy(slot, L({L({I(mcs_Build), I(26), I(16)}), L({I(mcs_Build), I(35), I(1)}), L({I(mcs_Build), I(26), I(9)}),
+                          L({I(mcs_Build), I(26), I(1)})}));
+  Pass(slot);
+  McsReportErrorHook = nullptr;
+  const std::vector<std::pair<std::string, int64_t>> expected = {{"Totally out of building position list.", 1},
+                                                                 {"Unsupported kind of building.", 2},
+                                                                 {"Out of building position list.", 3}};
+  EXPECT_EQ(reports, expected);
+}
+
 // A crate nearer to an enemy's depot than to the commander's lies in the enemy's base: no worker
 // is sent for it, however near the worker stands; a crate on the commander's side of the map is
 // collected.

@@ -13,6 +13,7 @@
 #include "editor/map/EdMemoryTotals.h"
 #include "editor/map/EdPanelCommands.h"
 #include "editor/map/EdUndo.h"
+#include "engine/behaviour/TTaskNode.h"
 #include "engine/graphics/UGr.h"
 #include "engine/render/UFogNodes.h"
 #include "engine/session/UGameSession.h"
@@ -122,6 +123,20 @@ TEST(PanelCommandsOnTheSample, HeightsGrassRecountsHexInformationAndMemory) {
       unitRows = r.size() >= 4 && r[3].first == "Nevh.cile";
     });
     check(unitRows, "a unit's hex shows its unit's row");
+    // The Task row names the unit's head task (here an attack, code 'A') and its place.
+    bool taskRow = false;
+    ForEachMapHex([&](int x, int y) {
+      tclovek* u = HexAt(x, y).unit;
+      if (taskRow || !u || u->tasks) return;
+      TTaskNode* t = AppendTask(u, 1);
+      t->code = 'A';
+      t->x = 7;
+      t->y = 9;
+      const auto r = HexInfoRows(x, y);
+      taskRow = r.size() >= 5 && r[4].first == "Task" && r[4].second == "ukolutok: cx:7,cy:9";
+      ClearTaskQueue(u);
+    });
+    check(taskRow, "the Task row names the task");
 
     // Memory: the pictures and layers loaded, every area's bitmap.
     check(PicSetMemoryTotal() > 0, "picture sets counted");

@@ -204,5 +204,29 @@ TEST(EditorMissionEnd, ResultsOfGameMode) {
   EXPECT_EQ(EditorMissionEnd(7).action, EEditorMissionEnd::kNothing);
 }
 
+// The task names of the hex information, the blank of "u" kept; other characters are unknown.
+TEST(EditorTaskNames, EachCodeHasItsName) {
+  const std::pair<char, const char*> kCases[] = {{'A', "ukolutok"},  {'u', "ukolvylez "}, {'~', "ukolhledejcile"},
+                                                 {'!', "ukolrekvalifikuj"}, {'#', "unknown"}, {' ', "unknown"}};
+  for (const auto& [code, name] : kCases) EXPECT_EQ(TaskCodeName(code), name) << code;
+}
+
+// The skirmish list's errors: each one in the box until it is answered with Ignore, then none.
+TEST(EditorSkirmishListError, IgnoreSilencesTheLaterReports) {
+  std::vector<std::string> shown;
+  SkirmishListErrorBox = [&shown](const std::string& text) {
+    shown.push_back(text);
+    return shown.size() == 2;
+  };
+  ReportSkirmishListError("Out of building position list.", 4);
+  ReportSkirmishListError("Unsupported kind of building.", 7);
+  ReportSkirmishListError("Out of building position list.", 9);
+  SkirmishListErrorBox = nullptr;
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0],
+            "McSkirmish: Out of building position list.\nError in Mainlist line 4.\n"
+            "[Click Ignore to skip all subsequent McSkirmish errors.]");
+}
+
 }  // namespace
 }  // namespace zk::editor

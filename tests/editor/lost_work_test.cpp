@@ -87,7 +87,16 @@ TEST(RtfNotes, ShowAsFormattedText) {
   EXPECT_TRUE(IsRtfText(rtf));
   EXPECT_FALSE(IsRtfText("<html>notes</html>"));
   EXPECT_EQ(RtfToHtml(rtf),
-            "<html><body>Plain <b>bold</b> and <i>italic</i><br>second \xe9 {x}&lt;y&gt;<br></body></html>");
+            "<html><body><p style=\"margin:0\"><span style=\"font-family:'Arial'; font-size:10pt\">Plain </span>"
+            "<span style=\"font-family:'Arial'; font-size:10pt\"><b>bold</b></span>"
+            "<span style=\"font-family:'Arial'; font-size:10pt\"> and </span>"
+            "<span style=\"font-family:'Arial'; font-size:10pt\"><i>italic</i></span></p>"
+            "<p style=\"margin:0\"><span style=\"font-family:'Arial'; font-size:10pt\">second \xe9 {x}&lt;y&gt;</span></p>"
+            "</body></html>");
+  // Centred and bulleted paragraphs, a character beyond the code page.
+  EXPECT_EQ(RtfToHtml("{\\rtf1\\pard\\qc mid\\par\\pard{\\pntext\\'b7\\tab}dot \\u8364?\\par}"),
+            "<html><body><p style=\"margin:0\" align=\"center\">mid</p>"
+            "<ul style=\"margin-top:0; margin-bottom:0\"><li>dot ?</li></ul></body></html>");
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTextBlock>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <QTextCursor>
@@ -174,10 +175,27 @@ TEST_F(ScriptWindow, TheNotesToolBarFormatsTheNotesAndFollowsTheCursor) {
   ASSERT_TRUE(back.LoadFromFiles(folder + "IdentDescripts.dat", folder + "IdentNotes.dat"));
   const int at = back.FindIndex(constant);
   ASSERT_GE(at, 0);
-  const std::string& html = back.Entries()[size_t(at)].notes;
-  EXPECT_NE(html.find("<ul"), std::string::npos) << html;
-  EXPECT_NE(html.find("font-weight"), std::string::npos) << html;
-  EXPECT_NE(html.find("18pt"), std::string::npos) << html;
+  // Kept as RTF: the bullet, the bold run of 18 points.
+  const std::string& rtf = back.Entries()[size_t(at)].notes;
+  ASSERT_TRUE(ed::IsRtfText(rtf)) << rtf;
+  EXPECT_NE(rtf.find("{\\pntext"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\fs36\\b first}"), std::string::npos) << rtf;
+  // Opened again, the notes show as they were made.
+  ed::TFrmIdentify again(folder);
+  again.SetLookupWord(constant);
+  QTimer::singleShot(0, &again, [&] {
+    auto* notes = again.findChild<QTextEdit*>("NotesEdit");
+    ASSERT_NE(notes, nullptr);
+    const QTextBlock first = notes->document()->begin();
+    EXPECT_EQ(first.text().toStdString(), "first");
+    EXPECT_NE(first.textList(), nullptr);
+    const QTextCharFormat look = first.begin().fragment().charFormat();
+    EXPECT_GE(look.fontWeight(), QFont::Bold);
+    EXPECT_EQ(look.fontPointSize(), 18);
+    EXPECT_EQ(first.next().textList(), nullptr);
+    again.findChild<QPushButton*>("Button1")->click();
+  });
+  again.exec();
 }
 
 }  // namespace

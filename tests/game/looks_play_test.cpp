@@ -2,11 +2,14 @@
 // screen in the Arabian look; the main menu stands over the desktop picture, and the developers'
 // look switch takes the alien and the Arabian looks, in which the skirmish list opens. The shots stay in
 // the build folder to be looked at (looks_*.png).
+#include "engine/graphics/PngFiles.h"
 #include "tests/common/PlayFolderTest.h"
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zk {
 namespace {
@@ -118,8 +121,9 @@ TEST_F(LooksPlay, TheFactoryNamesItsPartsAsTheTextsDo) {
 }
 
 // The key hints: the sample set "misc\\textiky" holds the six letter pictures, and Meadow (whose map
-// sets MOUSE_TEXTS) shows the letter of a right click rising by the pointer; the same frame
-// without the click shows none. The shot is kept to be looked at (shots-111 of the build folder).
+// sets MOUSE_TEXTS) shows the letters of a right click with Shift and Ctrl held rising by the
+// pointer: three letters one above the other, apart, above the cursor; the same frame without the
+// click shows none. The shot is kept to be looked at (shots-111 of the build folder).
 TEST_F(LooksPlay, MeadowShowsTheKeyHintLettersOfAClick) {
   int code = 0;
   const std::string dump = test::RunZkTool("sprites dump " + std::string(ZK_BINARY_DIR) +
@@ -128,17 +132,48 @@ TEST_F(LooksPlay, MeadowShowsTheKeyHintLettersOfAClick) {
   ASSERT_EQ(code, 0) << dump;
   EXPECT_NE(dump.find(": 6 pictures written"), std::string::npos) << dump;
   std::filesystem::create_directories(std::string(ZK_BINARY_DIR) + "/shots-111");
-  std::string hashes[2];
+  // The pointer stands at (520, 320); the letters' ink is the sample set's light yellow.
+  constexpr int kX = 520, kY = 320;
+  const auto letterInk = [](const uint8_t* p) { return p[0] >= 0xE0 && p[1] >= 0xD0 && p[2] <= 0xA0; };
   for (int click = 0; click < 2; ++click) {
+    SCOPED_TRACE(click ? "clicked" : "not clicked");
+    const std::string shot =
+        click ? std::string(ZK_BINARY_DIR) + "/shots-111/key_hints.png" : Out("no_hint.png");
     std::ostringstream s;
-    s << "start Meadow\nwait 1500\nkey escape\nwait 200\nmove 520 320\nwait 100\n"
-      << (click ? "rclick 520 320\n" : "") << "wait 40\nshot "
-      << (click ? std::string(ZK_BINARY_DIR) + "/shots-111/key_hints.png" : Out("no_hint.png")) << "\n";
+    s << "start Meadow\nwait 1500\nkey escape\nwait 200\nmove " << kX << " " << kY << "\nwait 100\n"
+      << "hold shift\nhold ctrl\n" << (click ? "rclick 520 320\n" : "") << "wait 40\nshot " << shot
+      << "\nrelease ctrl\nrelease shift\n";
     const std::string out = RunScript(s.str(), "", code);
     ASSERT_EQ(code, 0) << out;
-    hashes[click] = out.substr(out.rfind(" hash ") + 6);
+    TRgbaImage picture;
+    std::string why;
+    ASSERT_TRUE(ReadPngFile(shot, picture, why)) << why;
+    // The rows by the pointer that hold the letters' ink, and the bands they form.
+    std::vector<std::pair<int, int>> bands;
+    int inkInCursor = 0;
+    for (int y = kY - 120; y < kY + 24; ++y) {
+      bool ink = false;
+      for (int x = kX - 16; x < kX + 16; ++x) {
+        const bool here = letterInk(&picture.rgba[(size_t(y) * size_t(picture.width) + size_t(x)) * 4]);
+        ink = ink || here;
+        if (here && x >= kX && y >= kY) ++inkInCursor;
+      }
+      if (!ink) continue;
+      if (!bands.empty() && bands.back().second == y - 1) bands.back().second = y;
+      else bands.push_back({y, y});
+    }
+    std::string seen;
+    for (const auto& [top, bottom] : bands) seen += " " + std::to_string(top) + "-" + std::to_string(bottom);
+    if (!click) {
+      EXPECT_TRUE(bands.empty()) << seen;
+      continue;
+    }
+    ASSERT_EQ(bands.size(), 3u) << "the letters of the right button, Shift and Ctrl, each apart:" << seen;
+    for (const auto& [top, bottom] : bands) EXPECT_LT(bottom, kY) << "a letter reaches the cursor:" << seen;
+    // Each letter's outline and ink stand clear of the next one's.
+    for (size_t k = 1; k < bands.size(); ++k) EXPECT_GE(bands[k].first - bands[k - 1].second, 3) << seen;
+    EXPECT_EQ(inkInCursor, 0);
   }
-  EXPECT_NE(hashes[0], hashes[1]);
 }
 
 }  // namespace

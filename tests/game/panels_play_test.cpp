@@ -136,6 +136,26 @@ TEST(ZkToolPlay, TheSpeedBarBesideTheCommandIconsHasItsToolTip) {
   if (!HasFailure()) std::filesystem::remove_all(dir);
 }
 
+// The pointer jumping straight from one of the factory's part boxes to the next gets the next
+// one's tool tip (the first one's tip, still up as it comes, gives way).
+TEST(ZkToolPlay, APartBoxReachedStraightFromAnotherShowsItsToolTip) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  const std::filesystem::path dir = FreshPanelsDir("zk_play_box_tips_");
+  const std::string d = dir.string() + "/";
+  // The weapon box at (296, 696) of the screen, the chassis box right below it.
+  std::ofstream(d + "boxes.play") << kSampleWorldOpening << "click 318 244\nwait 200\nmove 350 704\nwait 1000\ntree " << d
+                                  << "weapon.txt\nmove 350 722\nwait 1000\ntree " << d << "chassis.txt\n";
+  int code = 0;
+  const std::string out = test::RunZkTool("play " + d + "boxes.play --game " + test::kSampleGamePath, code);
+  ASSERT_EQ(code, 0) << out;
+  EXPECT_NE(PanelsReadAll(d + "weapon.txt").find("FloatingHint of 1024_Factory combobox:combobox|3 [TDXHint] "),
+            std::string::npos);
+  const std::string chassis = PanelsReadAll(d + "chassis.txt");
+  EXPECT_NE(chassis.find("FloatingHint of 1024_Factory combobox:combobox|0 [TDXHint] "), std::string::npos) << chassis;
+  EXPECT_EQ(chassis.find("FloatingHint of 1024_Factory combobox:combobox|3 [TDXHint] "), std::string::npos);
+  if (!HasFailure()) std::filesystem::remove_all(dir);
+}
+
 // The sample world's west base has its power plant: the vehicle ordered from the panel is queued
 // (its picture and names on the factory's page), built, and leaves the idle factory.
 TEST(ZkToolPlay, APoweredFactoryBuildsTheOrderedVehicle) {

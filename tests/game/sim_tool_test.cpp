@@ -245,7 +245,7 @@ std::vector<TSweep> Sweeps() {
       {"SampleWorld", "SampleWorld", 1500, first, " --orders <orders> --answers 1,0", true},
       {"Coming", "", 300, {{25, -1, true}, {45, -1, false}, {161, -1, true}}, "", false},
       {"Skirmish", "Skirmish", 20000,
-       {{2000, 1000, false}, {13000, 1000, false}, {15500, -1, false}, {16099, -1, true}},
+       {{2000, 1000, false}, {14250, 1000, false}, {19000, -1, false}, {19999, -1, true}},
        "", false},
       {"SkirmishBattle", "SkirmishBattle", 2000, {{10, 200, false}, {333, 300, true}, {1500, -1, true}}, "", false},
       {"Meadow", "Meadow", 2000, {{10, 200, false}, {333, 300, true}, {1500, -1, true}}, "", false},

@@ -225,15 +225,89 @@ TEST(MultiplayerInsiderHold, TheCodeOfThePublicValuesShowsARelay) {
       ASSERT_EQ(codes.back().size(), 19u) << i;
       EXPECT_NE(g.Peer(i).session->StatusLine().find("Code: " + codes.back()), std::string::npos) << i;
     }
-    EXPECT_EQ(codes, lobbyCodes) << "the code changed at the start";
+    ASSERT_EQ(lobbyCodes.size(), 4u);
     EXPECT_EQ(codes[0], codes[1]);
     EXPECT_EQ(codes[0], codes[3]);
     if (relay) {
       EXPECT_GT(relayed, 0u);
+      EXPECT_NE(lobbyCodes[2], lobbyCodes[0]) << "the relay is not seen in the lobby";
       EXPECT_NE(codes[2], codes[0]) << "the relay is not seen";
+      // The signing key of the tick data is not the one the relay gave player 2.
+      for (int32_t i : {0, 1, 3}) EXPECT_EQ(codes[static_cast<size_t>(i)], lobbyCodes[static_cast<size_t>(i)]) << i;
     } else {
       EXPECT_EQ(codes[2], codes[0]);
+      EXPECT_EQ(codes, lobbyCodes) << "the code changed at the start";
     }
+  }
+}
+
+// The hosting player 0 gives everybody, in the tick data, a signing key of its own in player 2's
+// name in place of the one player 2 gave, and signs player 2's orders with it, so that they
+// still run everywhere (player 2 and the others exchanged their values straight, unrelayed):
+// player 2's code differs from everybody else's, and every player is told so in the game.
+TEST(MultiplayerInsiderHold, ASigningKeySwappedByTheHostShowsInTheCodeAndIsSaid) {
+  for (const bool swap : {false, true}) {
+    SCOPED_TRACE(swap);
+    TVirtualGame g(4);
+    TPlayerSecrets hostile;
+    ASSERT_TRUE(MakePlayerSecrets(hostile));
+    const TSigningKey hostileKey(hostile.signSecret);
+    size_t swapped = 0;
+    if (swap)
+      g.rewriteSent = [&](int32_t peer, const TSockAddr&, PacketRecord& r) {
+        return peer == 0 && Edit<TTickData>(r, mtTickData, [&](TTickData& d) {
+                 bool changed = false;
+                 for (TTickEntry& e : d.ticks) {
+                   std::vector<TTickCommand> pieces;
+                   SplitTickText(e, pieces);
+                   if (std::none_of(pieces.begin(), pieces.end(), [](const TTickCommand& c) { return TagPlayer(c.tag) == 2; }))
+                     continue;
+                   std::vector<TOrderAuth> auth;
+                   for (TTickCommand& c : pieces) {
+                     if (TagPlayer(c.tag) == 2) {
+                       if (TagNumber(c.tag) == 1) c.text = SigningKeyOrderText(hostile.signPublic);
+                       c.auth = SignOrder(hostileKey, TagNumber(c.tag), c.text);
+                     }
+                     auth.push_back(c.auth);
+                   }
+                   e = {JoinTickText(pieces), pieces[0].tag, pieces[0].time, auth};
+                   changed = true;
+                 }
+                 return changed && ++swapped > 0;
+               });
+      };
+    for (int32_t t = 60; t < 260; t += 40) g.Peer(2).orders.emplace(t, "two " + std::to_string(t));
+    ASSERT_TRUE(g.StartGame());
+    ASSERT_TRUE(g.RunUntil(300, 60000)) << "the game froze at tick " << g.Peer(0).tick;
+    std::vector<std::string> codes;
+    std::vector<std::vector<std::string>> told(4);
+    for (int32_t i = 0; i < 4; ++i) {
+      codes.push_back(g.Peer(i).session->ValuesCode());
+      ASSERT_EQ(codes.back().size(), 19u) << i;
+      EXPECT_NE(g.Peer(i).session->StatusLine().find("Code: " + codes.back()), std::string::npos) << i;
+      int32_t shown = 0;
+      for (const TServerMessageLine& line : TakeServerMessageLines(*g.Peer(i).session, shown))
+        if (line.text.find("signing key") != std::string::npos) told[static_cast<size_t>(i)].push_back(line.text);
+      EXPECT_TRUE(RanOn(g.Peer(i), "000000two 220")) << i;
+      EXPECT_EQ(g.Peer(i).error, "") << i;
+    }
+    EXPECT_EQ(codes[0], codes[1]);
+    EXPECT_EQ(codes[0], codes[3]);
+    if (swap) {
+      EXPECT_GT(swapped, 0u);
+      EXPECT_NE(codes[2], codes[0]) << "the swapped key is not seen";
+      for (int32_t i : {0, 1, 3})
+        EXPECT_EQ(told[static_cast<size_t>(i)],
+                  std::vector<std::string>{
+                      "Warning: the signing key the host relays for P2 is not the one P2 sent you; compare your codes"})
+            << i;
+      EXPECT_EQ(told[2], std::vector<std::string>{
+                             "Warning: the signing key the host relays in your name is not yours; compare your codes"});
+    } else {
+      EXPECT_EQ(codes[2], codes[0]);
+      for (int32_t i = 0; i < 4; ++i) EXPECT_TRUE(told[static_cast<size_t>(i)].empty()) << i;
+    }
+    ExpectEqualAt(g, 300, {0, 1, 2, 3});
   }
 }
 

@@ -1650,11 +1650,13 @@ TEST_F(UnitDrawing, AreaMarkersCoverTheAreaOrItsEdgeAndKeyHintsStackTheirLetters
   EXPECT_TRUE(marks.empty());
   FreeAllAreas();
 
-  // "scL": L at the point, c 10 pixels above it, s 10 more; other letters are skipped.
+  // "scL": L ending 2 pixels above the point, c a letter's height and 2 pixels above it, s as much
+  // again (the sample letters are 16 pixels high and reach 8 below their point); other letters
+  // are skipped.
   marks.clear();
   AddKeyHintMarks("sxcL", 100, 50, marks);
   ASSERT_EQ(marks.size(), 3u);
-  const int32_t pictures[] = {1, 5, 4}, ys[] = {50, 40, 30};
+  const int32_t pictures[] = {1, 5, 4}, ys[] = {40, 22, 4};
   for (size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(marks[i].set, kKeyHintSet);
     EXPECT_EQ(marks[i].picture, pictures[i]);

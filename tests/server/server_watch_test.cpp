@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/foundation/UGameState.h"
@@ -14,6 +15,7 @@
 #include "engine/ui/UPlainControls.h"
 #include "engine/foundation/Global.h"
 #include "engine/foundation/PLang.h"
+#include "engine/render/UFogView.h"
 #include "server/ServerMainMenu.h"
 #include "server/ServerWatch.h"
 #include "tests/common/InProcessGame.h"
@@ -34,10 +36,10 @@ size_t Lit(const std::vector<uint16_t>& pixels) {
   return n;
 }
 
-// The check values of the sample world after `ticks` ticks, with the debug window drawing a
+// The check values of a mission after each of `ticks` ticks, with the debug window drawing a
 // frame after every tick or without it.
-std::vector<uint32_t> Checks(TServerWatch* watch, int ticks) {
-  StartMission("SampleWorld");
+std::vector<uint32_t> Checks(TServerWatch* watch, const char* mission, int ticks) {
+  StartMission(mission);
   std::vector<uint32_t> checks;
   for (int i = 0; i < ticks && GameSession().missionEndCode == 0; ++i) {
     GameTick();
@@ -48,8 +50,8 @@ std::vector<uint32_t> Checks(TServerWatch* watch, int ticks) {
   return checks;
 }
 
-// Between games the window shows the menu's picture and version line; during a game the world,
-// which the arrow keys move; the game runs the same with the window as without it; closing the
+// Between games the window shows the menu's picture and version line; during a game the whole
+// map, fog or none, which the arrow keys move; the game runs the same with the window as without it; closing the
 // window ends its frames.
 TEST(ServerWatch, ShowsTheMenuOrTheGameAndNeverChangesTheGame) {
   const bool ran = test::RunInProcessGame("server_watch", [] {
@@ -60,15 +62,22 @@ TEST(ServerWatch, ShowsTheMenuOrTheGameAndNeverChangesTheGame) {
     const std::vector<uint16_t> menu = Presented(watch);
     EXPECT_GT(Lit(menu), menu.size() / 2);
 
-    const std::vector<uint32_t> without = Checks(nullptr, 60);
-    const std::vector<uint32_t> with = Checks(&watch, 60);
-    EXPECT_EQ(with, without);
+    // The skirmish's scouts fight in the fog, which the window shows.
+    for (const auto& [mission, ticks] : {std::pair{"SampleWorld", 400}, std::pair{"Skirmish", 2500}}) {
+      const std::vector<uint32_t> without = Checks(nullptr, mission, ticks);
+      const std::vector<uint32_t> with = Checks(&watch, mission, ticks);
+      EXPECT_EQ(with, without) << mission;
+    }
 
+    // The sample world plays under the fog of war, which hides nearly all of it from side 1; the
+    // server plays no side and its window shows the whole map, while the world keeps its fog.
     StartMission("SampleWorld");
+    ASSERT_TRUE(FogIsOn());
     ASSERT_TRUE(watch.Frame(2));
     const std::vector<uint16_t> world = Presented(watch);
     EXPECT_NE(world, menu);
-    EXPECT_GT(Lit(world), world.size() / 2);
+    EXPECT_GT(Lit(world), world.size() * 9 / 10);
+    EXPECT_TRUE(FogIsOn());
     const int32_t x = ViewOrigin.x;
     watch.Device().PostMessage({display::WM_KEYDOWN, display::VK_RIGHT, 0});
     ASSERT_TRUE(watch.Frame(2));
@@ -76,6 +85,9 @@ TEST(ServerWatch, ShowsTheMenuOrTheGameAndNeverChangesTheGame) {
     EXPECT_NE(Presented(watch), world);
     CloseGameSession();
 
+    // Between games, and for the game's own screen once the window is gone, the fog is drawn.
+    ASSERT_TRUE(watch.Frame(0));
+    EXPECT_FALSE(WholeMapView);
     watch.Device().PostMessage({display::WM_CLOSE, 0, 0});
     EXPECT_FALSE(watch.Frame(0));
     EXPECT_FALSE(watch.Frame(0));
