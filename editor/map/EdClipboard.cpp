@@ -109,7 +109,8 @@ bool CopySelection(int& column, int& row) {
 void PasteSelection(int a, int s, bool withGround, bool withObjects) {
   TEditorClipboard* clip = EditorClipboard();
   if (!clip || !CurrentMap) return;
-  PushHeightsUndo("Paste Selection - heights");
+  // The heights entry keeps the water levels as well: a ground paste lays them with the heights.
+  PushHeightsAndWaterUndo("Paste Selection - heights");
   PushTerrainUndo("Paste Selection - terrain");
   if (s < CurrentMap->firstRow || s > CurrentMap->lastRow) return;
   const int f0 = FirstColumn(s);

@@ -56,6 +56,23 @@ void SaveLayer(TUndoEntry& e, bool heights) {
     for (int c = 0; c < s.width; ++c) e.onMap[size_t(r) * size_t(s.width) + size_t(c)] = HexOnMap(c, r) ? 1 : 0;
 }
 
+void SaveWater(TUndoEntry& e) {
+  const THexSet& s = e.saved;
+  e.water.assign(s.cells.size(), 0);
+  for (int r = 0; r < s.height; ++r)
+    for (int c = 0; c < s.width; ++c) e.water[size_t(r) * size_t(s.width) + size_t(c)] = HexWaterLevel(c, r);
+}
+
+void RestoreWater(const TUndoEntry& e) {
+  const THexSet& s = e.saved;
+  if (e.water.size() != s.cells.size()) return;
+  for (int r = 0; r < s.height; ++r)
+    for (int c = 0; c < s.width; ++c) {
+      const size_t at = size_t(r) * size_t(s.width) + size_t(c);
+      if (e.onMap[at] && HexOnMap(c, r)) SetHexWaterLevel(c, r, e.water[at]);
+    }
+}
+
 void RestoreLayer(const TUndoEntry& e, bool heights) {
   const THexSet& s = e.saved;
   if (heights)
@@ -75,13 +92,16 @@ void RestoreLayer(const TUndoEntry& e, bool heights) {
     }
 }
 
-TUndoEntry Take(uint8_t kind, const std::string& description) {
+TUndoEntry Take(uint8_t kind, const std::string& description, bool withWater = false) {
   TUndoEntry e;
   e.description = description.substr(0, kUndoDescriptionLength);
   e.kind = kind;
   e.layerBit = LayerBit(kind);
   switch (kind) {
-    case kUndoHeights: SaveLayer(e, true); break;
+    case kUndoHeights:
+      SaveLayer(e, true);
+      if (withWater) SaveWater(e);
+      break;
     case kUndoTerrain: SaveLayer(e, false); break;
     case kUndoGrass:
       e.saved = CaptureNodeGrass();
@@ -98,7 +118,10 @@ bool Fits(const TUndoEntry& e) { return e.kind != kUndoGrass || e.nodeShape == N
 
 void Restore(const TUndoEntry& e) {
   switch (e.kind) {
-    case kUndoHeights: RestoreLayer(e, true); break;
+    case kUndoHeights:
+      RestoreLayer(e, true);
+      RestoreWater(e);
+      break;
     case kUndoTerrain: RestoreLayer(e, false); break;
     case kUndoGrass: RestoreNodeGrass(e.saved); break;
     case kUndoSelection: ApplyToSelection(e.saved); break;
@@ -129,13 +152,22 @@ bool MapEditedSinceSave() { return MapEdits() != SavedMapEdits(); }
 void NoteMapEdited() { ++MapEdits(); }
 void MarkMapSaved() { SavedMapEdits() = MapEdits(); }
 
-void PushUndo(uint8_t kind, const std::string& description, bool clearRedo) {
+namespace {
+
+void Push(uint8_t kind, const std::string& description, bool clearRedo, bool withWater) {
   if (!CurrentMap || !Known(kind)) return;
-  History().undo.push_back(Take(kind, description));
+  History().undo.push_back(Take(kind, description, withWater));
   if (clearRedo) History().redo.clear();
   Trim();
   NoteMapEdited();
 }
+
+}  // namespace
+
+void PushUndo(uint8_t kind, const std::string& description, bool clearRedo) {
+  Push(kind, description, clearRedo, false);
+}
+void PushHeightsAndWaterUndo(const std::string& description) { Push(kUndoHeights, description, true, true); }
 
 bool UndoLast() {
   auto& h = History();
@@ -143,7 +175,7 @@ bool UndoLast() {
   if (h.undo.empty() || !CurrentMap) return false;
   TUndoEntry e = std::move(h.undo.back());
   h.undo.pop_back();
-  h.redo.push_back(Take(e.kind, e.description));
+  h.redo.push_back(Take(e.kind, e.description, !e.water.empty()));
   Restore(e);
   RefreshAfterRestore(e.kind);
   NoteMapEdited();
@@ -156,7 +188,7 @@ bool RedoLast() {
   if (h.redo.empty() || !CurrentMap) return false;
   TUndoEntry e = std::move(h.redo.back());
   h.redo.pop_back();
-  h.undo.push_back(Take(e.kind, e.description));
+  h.undo.push_back(Take(e.kind, e.description, !e.water.empty()));
   Trim();
   Restore(e);
   RefreshAfterRestore(e.kind);

@@ -1,7 +1,8 @@
 // The editor's undo and redo history of map edits: every edit of the heights, the ground kinds,
 // the grass or the selection first saves the whole layer (or the selection) as it was. The undo
 // list keeps the 20 newest entries; undoing moves the state it replaces onto the redo list, and
-// a new edit empties the redo list. Units, environment, water, sources and areas are not kept.
+// a new edit empties the redo list. Units, environment, sources and areas are not kept; water
+// levels only by the edits that lay them with the heights (a paste).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -25,6 +26,9 @@ struct TUndoEntry {
   THexSet saved;
   std::vector<uint8_t> onMap;
   std::vector<int16_t> nodeShape;
+  // A heights entry of an edit that also lays water levels: the water level of each cell of
+  // `saved`, given back with the heights (empty for the others).
+  std::vector<uint8_t> water;
 };
 
 // Saves the layer before an edit. `clearRedo` empties the redo list (every edit does).
@@ -33,6 +37,8 @@ inline void PushHeightsUndo(const std::string& d, bool clearRedo = true) { PushU
 inline void PushTerrainUndo(const std::string& d, bool clearRedo = true) { PushUndo(kUndoTerrain, d, clearRedo); }
 inline void PushGrassUndo(const std::string& d, bool clearRedo = true) { PushUndo(kUndoGrass, d, clearRedo); }
 inline void PushSelectionUndo(const std::string& d, bool clearRedo = true) { PushUndo(kUndoSelection, d, clearRedo); }
+// A heights entry that keeps the water levels too, for an edit that writes both.
+void PushHeightsAndWaterUndo(const std::string& description);
 
 // Edit > Undo and Edit > Redo: false when the list is empty (or its newest entry no longer fits
 // the map: a grass entry of another node grid is dropped).

@@ -489,6 +489,18 @@ int TFEdMain::ShowModal(QDialog& dialog) {
   return result;
 }
 
+bool TFEdMain::AskToSaveMapChanges() {
+  if (EditorState().CurrentMission.empty() || !zk::editor::MapEditedSinceSave()) return true;
+  QMessageBox box(QMessageBox::Warning, "Brenmark Ed",
+                  QString::fromStdString("The map of the mission " + EditorState().CurrentMission +
+                                         " was changed since it was saved. Save changes ?"),
+                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+  box.setObjectName("SaveMapChangesBox");
+  const int answer = box.exec();
+  if (answer == QMessageBox::Yes) RunHandler("ISaveMapClick");
+  return answer == QMessageBox::No || (answer == QMessageBox::Yes && !zk::editor::MapEditedSinceSave());
+}
+
 QWidget* TFEdMain::Form(const std::string& className) const {
   const auto it = forms_.find(className);
   return it == forms_.end() ? nullptr : it->second;
@@ -1023,20 +1035,10 @@ void TFEdMain::InitEditor(const std::vector<std::string>& params) {
 
 void TFEdMain::closeEvent(QCloseEvent* event) {
   if (!closed_) {
-    // Map edits not saved yet: Yes saves (a save that fails keeps the editor open), No drops
-    // them, Cancel keeps the editor open.
-    if (!EditorState().CurrentMission.empty() && zk::editor::MapEditedSinceSave()) {
-      QMessageBox box(QMessageBox::Warning, "Brenmark Ed",
-                      QString::fromStdString("The map of the mission " + EditorState().CurrentMission +
-                                             " was changed since it was saved. Save changes ?"),
-                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
-      box.setObjectName("SaveMapChangesBox");
-      const int answer = box.exec();
-      if (answer == QMessageBox::Yes) RunHandler("ISaveMapClick");
-      if (answer == QMessageBox::Cancel || (answer == QMessageBox::Yes && zk::editor::MapEditedSinceSave())) {
-        event->ignore();
-        return;
-      }
+    // Map edits not saved yet: a save that fails or Cancel keeps the editor open.
+    if (!AskToSaveMapChanges()) {
+      event->ignore();
+      return;
     }
     // The script modules close first, each modified one asking; Cancel keeps the editor open.
     if (auto* hedit = qobject_cast<TFHEdit*>(scriptWindow_); hedit && !hedit->CloseAllModules()) {

@@ -105,6 +105,10 @@ class TFEdMain : public QMainWindow {
   static void RunGuarded(const std::function<void()>& handler, QWidget* owner = nullptr);
   // Shows a modal dialog with the game timer stopped meanwhile; its result.
   int ShowModal(QDialog& dialog);
+  // Before the open mission's map goes (closing, Open, Restart): when it was edited since it was
+  // last saved or opened, asks whether to save it. Yes saves, No drops the edits; false when the
+  // designer cancels or the save failed, and the map stays.
+  bool AskToSaveMapChanges();
 
   // The map view's place in the middle of the window. The window does not own the view object;
   // its widget becomes the window's child. Null takes the view away.

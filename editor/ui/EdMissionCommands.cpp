@@ -240,6 +240,8 @@ void ReportUnreadMissionFiles(QWidget* owner, const std::string& mission) {
 // Opens a mission through `open` (false with the error's text); the mission it loaded (`name`, or
 // the one the loader read when `name` is empty) becomes the editor's mission.
 void OpenInEditor(TFEdMain& main, const std::function<bool(std::string&)>& open, std::string name) {
+  // The open map's unsaved edits first: Yes saves them, Cancel keeps the mission.
+  if (!main.AskToSaveMapChanges()) return;
   TGameTimerHold hold(main);
   // The open mission's modules close first, each modified one asking; Cancel keeps the mission.
   if (TFHEdit* hedit = ScriptWindowOf(main); hedit && !hedit->CloseAllModules()) return;

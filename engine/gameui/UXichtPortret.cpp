@@ -91,17 +91,17 @@ bool NameContains(const std::string& name, const std::string& filter) {
   return false;
 }
 
-// The weighted walk: r from 1..1 000 000 against round(weight x scale) of each candidate; the
-// last candidate ends the walk at the latest.
-template <typename T, typename Weight>
-int WalkScaled(const std::vector<T*>& candidates, Weight weightOf, double total, int stream) {
+// The weighted walk over n candidates: r from 1..1 000 000 against round(weight x scale) of
+// each (weightAt(i)); the last candidate ends the walk at the latest.
+template <typename WeightAt>
+int WalkScaled(size_t n, WeightAt weightAt, double total, int stream) {
   const double scale = 1000000.0 / total;
   int32_t r = RandomStream(stream, 1000000) + 1;
-  for (size_t i = 0; i < candidates.size(); ++i) {
-    r -= RoundInt(weightOf(*candidates[i]) * scale);
+  for (size_t i = 0; i < n; ++i) {
+    r -= RoundInt(weightAt(i) * scale);
     if (r <= 0) return int(i);
   }
-  return int(candidates.size()) - 1;
+  return int(n) - 1;
 }
 
 }  // namespace
@@ -214,14 +214,51 @@ double WeighComponents(TXichtKompKontejner& c, const std::array<int32_t, kFacePr
 
 }  // namespace
 
+namespace {
+
+// The weighing of a kind or a colour kind for the weights, kept with the last few: the faces of
+// an army are weighed with a few sets of weights (one a nation), so that a face mostly picks from
+// a list weighed before instead of weighing every alternative again. weigh fills a new one.
+constexpr size_t kKeptWeighings = 4;
+template <typename W, typename Weigh>
+const W& KeptWeighing(std::vector<W>& kept, const std::array<int32_t, kFaceProperties + 1>& weights, Weigh weigh) {
+  for (const W& w : kept)
+    if (w.weights == weights) return w;
+  if (kept.size() >= kKeptWeighings) kept.erase(kept.begin());
+  W& w = kept.emplace_back();
+  w.weights = weights;
+  weigh(w);
+  return w;
+}
+
+}  // namespace
+
+bool FaceWeighingsKept = true;
+
 void TXichtPortret::ChooseByProperties(int kind) {
+  TXichtKompKontejner& c = type->Kind(kind);
+  const auto weighAll = [&](std::vector<TXichtKomp*>& candidates) {
+    return WeighComponents(c, weight, [](const TXichtKomp&) { return true; }, candidates);
+  };
+  if (FaceWeighingsKept) {
+    const TXichtKompKontejner::TWeighed& w = KeptWeighing(c.weighed, weight, [&](TXichtKompKontejner::TWeighed& into) {
+      into.total = weighAll(into.comps);
+      for (const TXichtKomp* k : into.comps) into.weight.push_back(k->weight);
+    });
+    if (!(w.total > 0)) {
+      ChooseByFrequency(kind);
+      return;
+    }
+    comp[kind] = w.comps[size_t(WalkScaled(w.comps.size(), [&w](size_t i) { return w.weight[i]; }, w.total, 13))];
+    return;
+  }
   std::vector<TXichtKomp*>& candidates = Candidates<TXichtKomp>();
-  const double T = WeighComponents(type->Kind(kind), weight, [](const TXichtKomp&) { return true; }, candidates);
+  const double T = weighAll(candidates);
   if (!(T > 0)) {
     ChooseByFrequency(kind);
     return;
   }
-  comp[kind] = candidates[size_t(WalkScaled(candidates, [](const TXichtKomp& k) { return k.weight; }, T, 13))];
+  comp[kind] = candidates[size_t(WalkScaled(candidates.size(), [&](size_t i) { return candidates[i]->weight; }, T, 13))];
 }
 
 void TXichtPortret::ChooseByFilter(int kind, const std::string& filter) {
@@ -234,7 +271,7 @@ void TXichtPortret::ChooseByFilter(int kind, const std::string& filter) {
     ChooseByFrequency(kind);
     return;
   }
-  comp[kind] = candidates[size_t(WalkScaled(candidates, [](const TXichtKomp& k) { return k.weight; }, T, 21))];
+  comp[kind] = candidates[size_t(WalkScaled(candidates.size(), [&](size_t i) { return candidates[i]->weight; }, T, 21))];
 }
 
 void TXichtPortret::ChooseColourByFrequency(int c) {
@@ -253,22 +290,40 @@ void TXichtPortret::ChooseColourByFrequency(int c) {
   kind.chosen = int32_t(kind.entries.size());
 }
 
-void TXichtPortret::ChooseColourByProperties(int c) {
-  TDruhBarvy& kind = type->colours[size_t(c)];
-  std::vector<TColourEntry*>& candidates = Candidates<TColourEntry>();
-  double T = 0;
-  for (auto& e : kind.entries) {
-    e.weight = PropertyProductOf(e.vl, weight, e.product) * e.frequency;
-    T += e.weight;
-    candidates.push_back(&e);
-  }
+namespace {
+
+// The entry of a colour kind picked by its entries' weights (weightAt(i) of entry i) and their sum.
+template <typename WeightAt>
+void PickColourEntry(TDruhBarvy& kind, WeightAt weightAt, double T) {
   if (!(T > 0)) {
     // An empty colour kind still takes its number, so that the later choices stay in step.
     const int32_t i = RandomStream13(int32_t(kind.entries.size()));
     if (!kind.entries.empty()) kind.chosen = i + 1;
     return;
   }
-  kind.chosen = WalkScaled(candidates, [](const TColourEntry& e) { return e.weight; }, T, 13) + 1;
+  kind.chosen = WalkScaled(kind.entries.size(), weightAt, T, 13) + 1;
+}
+
+}  // namespace
+
+void TXichtPortret::ChooseColourByProperties(int c) {
+  TDruhBarvy& kind = type->colours[size_t(c)];
+  if (FaceWeighingsKept) {
+    const TDruhBarvy::TWeighed& w = KeptWeighing(kind.weighed, weight, [&](TDruhBarvy::TWeighed& into) {
+      for (auto& e : kind.entries) {
+        into.weight.push_back(PropertyProductOf(e.vl, weight, e.product) * e.frequency);
+        into.total += into.weight.back();
+      }
+    });
+    PickColourEntry(kind, [&w](size_t i) { return w.weight[i]; }, w.total);
+    return;
+  }
+  double T = 0;
+  for (auto& e : kind.entries) {
+    e.weight = PropertyProductOf(e.vl, weight, e.product) * e.frequency;
+    T += e.weight;
+  }
+  PickColourEntry(kind, [&kind](size_t i) { return kind.entries[i].weight; }, T);
 }
 
 void TXichtPortret::PickComponents() {

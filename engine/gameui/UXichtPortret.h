@@ -17,6 +17,11 @@ namespace zk {
 struct tsoubor;
 
 double PropertyFactor(double v, double w);
+// A choice by properties picks from the alternatives as weighed before for the same weights (a
+// face type keeps the last few weighings of each kind, while its alternatives' values and
+// frequencies stay as read); cleared, each face weighs them anew (the reference the kept ones are
+// compared with).
+extern bool FaceWeighingsKept;
 // One shade b (0..63) of the ramp of a colour 0x00BBGGRR with contrast k, as 0x00BBGGRR.
 uint32_t ColourShade(int32_t colour, int32_t contrast, int b);
 

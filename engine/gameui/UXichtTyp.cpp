@@ -399,6 +399,9 @@ void TXichtTyp::NactiAnimace(const std::string& bytes) {
 }
 
 void TXichtTyp::LoadDefinition() {
+  // Weighings of what is read again go with it.
+  for (int k = 1; k <= kFaceKinds; ++k) Kind(k).weighed.clear();
+  for (TDruhBarvy& c : colours) c.weighed.clear();
   NactiPoradiKresleni();
   NactiZavislosti();
   NactiKomp();

@@ -123,6 +123,15 @@ struct TXichtKompKontejner {
   std::vector<int> dependents;
   int32_t shadow = -1;
   std::array<int, 5> colourKind{};  // of sub-pictures 1..4
+  // The choice by properties weighed for a set of weights: the alternatives (no animation
+  // frames) with their weights, in order, and their sum; kept for the last few sets.
+  struct TWeighed {
+    std::array<int32_t, kFaceProperties + 1> weights{};
+    std::vector<TXichtKomp*> comps;
+    std::vector<double> weight;
+    double total = 0;
+  };
+  std::vector<TWeighed> weighed;
 
   int Count() const { return int(comps.size()); }
   void LoadAllPictures();
@@ -145,6 +154,13 @@ struct TDruhBarvy {
   std::vector<TColourEntry> entries;  // 1-based in the files; entries[i - 1]
   int32_t chosen = 0;                 // 1-based entry number
   int32_t kept = 0;
+  // The entries' weights for a set of weights, in order, and their sum; kept for the last few sets.
+  struct TWeighed {
+    std::array<int32_t, kFaceProperties + 1> weights{};
+    std::vector<double> weight;
+    double total = 0;
+  };
+  std::vector<TWeighed> weighed;
 };
 
 struct TDrawOrderEntry {

@@ -785,6 +785,7 @@ void FogRefreshNodesAroundHex(int32_t x, int32_t y) {
                     (h.unit && h.unit->seenBy[viewGroup] > 0);
   int nx, ny;
   HexToNodeXY(x, y, nx, ny);
+  bool changed = false;
   for (int d = 0; d < 7; ++d) {
     FogNodeRecord* n = NodeAt(nx + HexDX[d], ny + HexDY[d]);
     if (!n) continue;
@@ -795,8 +796,11 @@ void FogRefreshNodesAroundHex(int32_t x, int32_t y) {
     n->drawnCover = n->cover;
     n->drawnCover2 = top;
     n->drawnFlags = n->flags;
-    if (SightHooks.markHexDirty) SightHooks.markHexDirty(x, y);
+    changed = true;
   }
+  // The hex is marked for drawing once, however many of its nodes changed (marking it again
+  // marks nothing more).
+  if (changed && SightHooks.markHexDirty) SightHooks.markHexDirty(x, y);
 }
 
 void FogRefreshDisplay() {

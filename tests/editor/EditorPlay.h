@@ -18,6 +18,19 @@
 
 namespace zk::test {
 
+// The number (from 1) of the first line of the sample skirmish's module that is `text`, or 0:
+// the tests that move the editor's cursor to a line of it follow the module as it is written.
+inline int SkirmishModuleLine(const std::string& text) {
+  std::ifstream in(std::filesystem::path(ZK_SOURCE_DIR) / "data/sample/Data1/Missions/Skirmish/main.src",
+                   std::ios::binary);
+  std::string line;
+  for (int n = 1; std::getline(in, line); ++n) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line == text) return n;
+  }
+  return 0;
+}
+
 class TEditorPlayTest : public ::testing::Test {
  protected:
   void SetUp() override {

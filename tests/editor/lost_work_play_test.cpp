@@ -393,6 +393,61 @@ TEST_F(LostWorkPlay, ClosingAsksAboutUnsavedMapEdits) {
   EXPECT_NE(Bytes(Mission() / "map.bin"), saved.at("map.bin"));
 }
 
+// Open of another mission and Restart after map edits not saved (a placed unit, raised hexes)
+// ask as closing does: No goes on without them, Cancel keeps the mission with its edits, Yes
+// saves them first.
+TEST_F(LostWorkPlay, OpenAndRestartAskAboutUnsavedMapEdits) {
+  SaveSampleMission();
+  sfs::copy(Mission(), Mission().parent_path() / "Other");
+  const auto before = Files(Mission());
+  const std::string placeUnit = "click ToolUnit\nset EdIdent Placed\nhex 30 44 shift\nclick ToolHand\n";
+  const std::string raiseHexes = "click ToolRaiseHeight\nhex 40 40\nhex 41 40\nclick ToolHand\n";
+  const std::string open = "menu Files|Open\nawait LBMissions\nset LBMissions Other\nclick ButOpen\n";
+  const std::string restart = "menu Files|Restart\n";
+  const std::string asked = "await SaveMapChangesBox\ntree asked.txt\nanswer ";
+  // After the answer: the mission the editor goes on with, then Exit, asking no more.
+  const std::string onOther = "await-text FEdMain _test\\Other]\nmenu Files|Exit ZK\n";
+  const std::string onLost = "await-gone SaveMapChangesBox\nawait-text FEdMain _test\\Lost]\nmenu Files|Exit ZK\n";
+  struct TCase {
+    const char* name;
+    std::string lines;
+    bool saved;  // the edits are in the mission's files afterwards
+  } cases[] = {
+      {"Open, No", placeUnit + open + asked + "No\n" + onOther, false},
+      {"Open, Yes", raiseHexes + open + asked + "Yes\n" + onOther, true},
+      {"Restart, No", placeUnit + restart + asked + "No\n" + onLost, false},
+      {"Restart, Yes", raiseHexes + restart + asked + "Yes\n" + onLost, true},
+      // Cancel keeps the edits: the Exit that follows asks again, and its Yes saves them.
+      {"Open, Cancel", raiseHexes + open + asked + "Cancel\nawait-gone SaveMapChangesBox\ntree kept.txt\n"
+                           "menu Files|Exit ZK\nawait SaveMapChangesBox\nanswer Yes\n",
+       true},
+      {"Restart, Cancel", raiseHexes + restart + asked + "Cancel\nawait-gone SaveMapChangesBox\ntree kept.txt\n"
+                              "menu Files|Exit ZK\nawait SaveMapChangesBox\nanswer Yes\n",
+       true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    sfs::remove_all(Mission());
+    sfs::create_directories(Mission());
+    for (const auto& [name, bytes] : before) std::ofstream(Mission() / name, std::ios::binary) << bytes;
+    sfs::remove(dir_ / "kept.txt");
+    int code = 0;
+    const std::string out = Play(std::string(kStart) + c.lines, code, kMission);
+    EXPECT_EQ(code, 0) << out;
+    if (code != 0) continue;
+    EXPECT_NE(Read("asked.txt").find("The map of the mission _test\\Lost was changed since it was saved. Save changes ?"),
+              std::string::npos);
+    if (c.saved) {
+      EXPECT_NE(Bytes(Mission() / "map.bin"), before.at("map.bin")) << out;
+    } else {
+      ExpectSameFiles(before, Mission(), out);
+    }
+    if (sfs::exists(dir_ / "kept.txt")) {
+      EXPECT_NE(Read("kept.txt").find("_test\\Lost]"), std::string::npos);
+    }
+  }
+}
+
 TEST_F(LostWorkPlay, SaveAsAsksBeforeItReplacesAnotherMission) {
   SaveSampleMission();
   const auto before = Files(Mission());

@@ -147,6 +147,57 @@ TEST_F(MapEditPlay, AHillALakeARoadAndAPasteSaveAMapThatPlays) {
   EXPECT_NE(sim.find("result 0 tick 300"), std::string::npos) << sim;
 }
 
+// Dry hexes copied onto a lake: the paste lays the dry hexes' water levels there, its undo gives
+// the lake's back and its redo lays the dry ones again, with the heights saved each time; the water
+// levels are seen in Files > Export Water Height Map.
+TEST_F(MapEditPlay, UndoingAPasteGivesBackWhatItCoveredAndRedoLaysItAgain) {
+  namespace sfs = std::filesystem;
+  const auto exportWater = [&](const std::string& name) {
+    return "menu Files|Export Water Height Map\nanswer " + (dir_ / name).string() +
+           "\nawait FExpHeight\nclick BtnCancel\nawait-gone FExpHeight\n";
+  };
+  const auto saveAs = [](const std::string& name) {
+    return "menu Files|Save As\nset EdDir _test\nset EdName " + name + "\nclick ButOk\nawait-gone FSaveAs\n";
+  };
+  int code = 0;
+  const std::string out = Play(
+      "await ModNameEdit\nset ModNameEdit Editing\nset DirEdit editing\nclick Button1\nawait LaunchButton\n"
+      "click LaunchButton\nawait-text FEdMain Skirmish\n"
+      "set ScreenScroll_H 400\nset ScreenScroll_V 560\n"
+      // A lake on a row of hexes, its water level raised six times above the ground's 4; a hill of
+      // four raises beside it.
+      "click ToolHand\ndrag-hex 30 44 34 44\nset CBInfoTerrain 4\nclick SpeedButton1\nclick SpeedButton1\n"
+      "click SpeedButton1\nclick SpeedButton1\nclick SpeedButton1\nclick SpeedButton1\nclick ToolRaiseHeight\nhex 40 40\nhex 40 40\nhex 40 40\nhex 40 40\n" +
+          saveAs("Before") + exportWater("before.bmp") +
+          // The hill's top copied onto the lake's middle.
+          "click ToolHand\ndrag-hex 39 40 41 40\nclick ToolMoveSelection\ndrag-hex 40 40 32 44 shift\n" + saveAs("Pasted") +
+          exportWater("pasted.bmp") +
+          "menu Edit|Undo Paste Selection - te\nmenu Edit|Undo Paste Selection - he\n" + saveAs("Undone") +
+          exportWater("undone.bmp") +
+          "menu Edit|Redo Paste Selection - he\nmenu Edit|Redo Paste Selection - te\n" + saveAs("Redone") +
+          exportWater("redone.bmp"),
+      code, "MAP=Skirmish --size 1100x800");
+  ASSERT_EQ(code, 0) << out;
+  const std::string before = Read("before.bmp"), pasted = Read("pasted.bmp");
+  ASSERT_FALSE(before.empty()) << out;
+  EXPECT_TRUE(pasted != before) << "the paste laid no water level";
+  EXPECT_TRUE(Read("undone.bmp") == before) << "the undo left the pasted water levels";
+  EXPECT_TRUE(Read("redone.bmp") == pasted) << "the redo laid other water levels";
+  const sfs::path missions = game_ / "mods" / "editing" / "Missions" / "_test";
+  const auto heights = [&](const std::string& name) {
+    int c = 0;
+    const std::string text = RunShellCommand(std::string(ZK_TOOL_PATH) + " map info " +
+                                                 (missions / name / "map.bin").string() + " --game " + game_.string() +
+                                                 " --heights --grounds 2>&1",
+                                             c);
+    EXPECT_EQ(c, 0) << text;
+    return std::make_pair(RowHeights(text), RowHeights(text, nullptr, "grounds"));
+  };
+  EXPECT_TRUE(heights("Pasted") != heights("Before")) << "the paste changed no height or ground";
+  EXPECT_TRUE(heights("Undone") == heights("Before")) << "the undo left pasted heights or grounds";
+  EXPECT_TRUE(heights("Redone") == heights("Pasted")) << "the redo laid other heights or grounds";
+}
+
 TEST_F(MapEditPlay, AResizedMapSavesAndReads) {
   namespace sfs = std::filesystem;
   int code = 0;

@@ -14,16 +14,19 @@ namespace {
 
 class ScriptCompilePlay : public TEditorPlayTest {};
 
-// The editor opens the sample skirmish in the mod "Scripts"; "bad " typed at the start of line 11
-// of its module is compiled (the box is written to box.txt, the windows after it to failed.txt),
-// taken away again and the module compiled once more (compiled.txt).
+// The line of the sample skirmish's module that declares its variables.
+int DeclarationLine() { return SkirmishModuleLine("var mc1, mc2, wave1, wave2, built1, built2;"); }
+
+// The editor opens the sample skirmish in the mod "Scripts"; "bad " typed at the start of the
+// line of its module's declarations is compiled (the box is written to box.txt, the windows after
+// it to failed.txt), taken away again and the module compiled once more (compiled.txt).
 std::string ErrorMendedAndCompiled() {
   std::string lines =
       "await LaunchButton\nclick LaunchButton\n"
       "await-text StatusPanel4 Skirmish/main.src\n"
       "show ScriptEdit2\n"
       "key ctrl+home\n";
-  for (int i = 0; i < 10; ++i) lines += "key down\n";
+  for (int i = 1; i < DeclarationLine(); ++i) lines += "key down\n";
   lines +=
       "text bad \n"
       "key ctrl+f9\nawait CompileErrorBox\ntree box.txt\nanswer OK\nawait-gone CompileErrorBox\n"
@@ -52,27 +55,31 @@ TEST_F(ScriptCompilePlay, AnErrorPutsTheCursorOnItsLineAndTheMendedModuleCompile
   // the line of the error.
   EXPECT_NE(failed.find("\"+main\""), std::string::npos) << failed.substr(0, 2000);
   EXPECT_NE(failed.find("StatusPanel1 QLabel"), std::string::npos);
-  EXPECT_NE(failed.find("\"1:  11   \""), std::string::npos) << failed.substr(0, 3000);
-  EXPECT_NE(Read("box.txt").find("Compiling error at main line 11"), std::string::npos) << out;
+  const std::string line = std::to_string(DeclarationLine());
+  EXPECT_NE(failed.find("\"1:  " + line + "   \""), std::string::npos) << failed.substr(0, 3000);
+  EXPECT_NE(Read("box.txt").find("Compiling error at main line " + line), std::string::npos) << out;
   const sfs::path folder = game_ / "mods" / "Scripts" / "Missions" / "Skirmish";
   for (const char* name : {"main.src", "code.bin", "crc.bin", "output.txt"})
     EXPECT_TRUE(sfs::exists(folder / name)) << name << "\n" << out;
   EXPECT_EQ(Read("game/mods/Scripts/Missions/Skirmish/crc.bin"), "VESK");
 }
 
-// After the mended compile: a breakpoint on line 138 of the starting block ("wave2 := [];"), set
+// After the mended compile: a breakpoint on the line of the starting block that sets wave2 first
+// ("wave2 := [];"), set
 // by a click in the gutter of that line brought to the top of the view (the cursor then goes back
 // to line 1); Run enters game mode, the first tick stops there and the editor is back in edit
 // mode with the script window's cursor at the line.
 // The debugger shows the module variables; wave1 becomes the integer 7 in the value editor; a
-// Trace runs line 138; Run goes on in game mode. Then `zktool sim` plays the mission from the
+// Trace runs that line; Run goes on in game mode. Then `zktool sim` plays the mission from the
 // code.bin the editor wrote (its source replaced by a broken older one) with the check values of
 // the mission compiled from its sources.
 TEST_F(ScriptCompilePlay, BreakpointVariableChangedStepAndTheGamePlaysTheWrittenCode) {
   namespace sfs = std::filesystem;
   MakeMod("Scripts", "Scripts");
+  const int wave2 = SkirmishModuleLine("  wave2 := [];");
+  ASSERT_GT(wave2, 0);
   std::string lines = ErrorMendedAndCompiled() + "show ScriptEdit2\nkey ctrl+pgup\n";
-  for (int i = 1; i < 138; ++i) lines += "key ctrl+down\n";
+  for (int i = 1; i < wave2; ++i) lines += "key ctrl+down\n";
   lines +=
       "click ScriptEdit2 10 3\nkey ctrl+pgup\n"
       "key f9\nawait-ticks 1\nawait FHEdit\n"
@@ -95,17 +102,18 @@ TEST_F(ScriptCompilePlay, BreakpointVariableChangedStepAndTheGamePlaysTheWritten
     sfs::copy_file(dir_ / name, kept / (std::string("script_debug_") + name), sfs::copy_options::overwrite_existing);
   }
 
-  // Stopped: the game's display is gone and the script window's cursor is on line 138.
+  // Stopped: the game's display is gone and the script window's cursor is on that line.
   const std::string stopped = Read("stopped.txt");
   EXPECT_EQ(stopped.find("GameDisplay"), std::string::npos);
-  EXPECT_NE(TreeLine(stopped, "StatusPanel1").find("\"1:  138 "), std::string::npos) << TreeLine(stopped, "StatusPanel1");
-  // The debugger at the breakpoint: line 137 ran, line 138 not yet.
+  EXPECT_NE(TreeLine(stopped, "StatusPanel1").find("\"1:  " + std::to_string(wave2) + " "), std::string::npos)
+      << TreeLine(stopped, "StatusPanel1");
+  // The debugger at the breakpoint: the line before it ran, that line not yet.
   const std::string vars = TreeLine(Read("debug.txt"), "LBVars");
   EXPECT_NE(vars.find(">>>>> MODULE VARIABLES <<<<<"), std::string::npos) << vars;
   EXPECT_NE(vars.find("wave1: []"), std::string::npos) << vars;
   EXPECT_NE(vars.find("wave2: ---"), std::string::npos) << vars;
   EXPECT_NE(TreeLine(Read("debug.txt"), "ButTrace").find("enabled"), std::string::npos);
-  // The value editor wrote 7 into the running script; the step ran line 138 and kept it.
+  // The value editor wrote 7 into the running script; the step ran that line and kept it.
   const std::string edited = TreeLine(Read("edited.txt"), "LBVars");
   EXPECT_NE(edited.find("wave1: 7"), std::string::npos) << edited;
   EXPECT_NE(edited.find("wave2: ---"), std::string::npos) << edited;

@@ -20,11 +20,14 @@ std::string TreeLine(const std::string& tree, const std::string& name) {
 
 TEST_F(ValueEditorPlay, AListEditedInTheValueEditorIsTheScriptsAtTheNextStop) {
   MakeMod("Lists", "Lists");
-  // A breakpoint on line 138 of the sample's module ("wave2 := [];"); wave1 is [] there.
+  // A breakpoint on the line of the sample's module that sets wave2 first ("wave2 := [];"); wave1
+  // is [] there.
+  const int line = SkirmishModuleLine("  wave2 := [];");
+  ASSERT_GT(line, 0);
   std::string lines =
       "await LaunchButton\nclick LaunchButton\nawait-text StatusPanel4 Skirmish/main.src\n"
       "show ScriptEdit2\nkey ctrl+pgup\n";
-  for (int i = 1; i < 138; ++i) lines += "key ctrl+down\n";
+  for (int i = 1; i < line; ++i) lines += "key ctrl+down\n";
   lines +=
       "click ScriptEdit2 10 3\nkey ctrl+pgup\n"
       "key f9\nawait-ticks 1\nawait FHEdit\n"
@@ -41,7 +44,7 @@ TEST_F(ValueEditorPlay, AListEditedInTheValueEditorIsTheScriptsAtTheNextStop) {
       "dclick-item LBList 9\nset SEdInteger 11\nclick ButOk\n"
       "tree list.txt\nclick ButOk\nawait-gone FEditValue\n"
       "await-text LBVars wave1: [5,7,11]\n"
-      // The next stop: a step runs line 138; the script kept the list.
+      // The next stop: a step runs that line; the script kept the list.
       "click ButTrace\nawait-text LBVars wave2: []\ntree stepped.txt\n"
       "click ButRun\nawait-ticks 20\nmenu Mode|Go to Edit Mode\n";
   int code = 0;

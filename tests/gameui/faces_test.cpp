@@ -329,6 +329,40 @@ TEST_F(FacesTest, RampShades) {
     EXPECT_EQ(ColourShade(c.colour, c.contrast, c.shade), c.expected) << std::hex << c.colour << " " << std::dec << c.shade;
 }
 
+// The faces of a mixed army pick from kinds weighed before for the same weights: every face,
+// its draws of both streams included, is the one weighed anew, also with more sets of weights
+// than are kept (the oldest give way) and on both face types.
+TEST_F(FacesTest, FacesFromKeptWeighingsAreTheFacesWeighedAnew) {
+  const auto army = [](bool kept) {
+    FaceWeighingsKept = kept;
+    std::vector<std::string> faces;
+    for (int i = 0; i < 48; ++i) {
+      SetRandomStreamSeed(13, 1000 + i);
+      SetRandomStreamSeed(21, 77 * i);
+      const int cls = i % 9 == 4 ? 14 : 1 + i % 5;
+      auto p = CreateUnitPortrait(1 + i % 2, 1 + i % 4, cls, 0x0000FF + i, i % 7 == 0, 1 + i % 2);
+      if (!p) return std::vector<std::string>{};
+      // Now and then weights of the face's own, more sets than are kept.
+      if (i % 3 == 2) {
+        for (int j = 1; j <= 5; ++j) p->weight[size_t(j)] = (i * 37 + j * 11) % 101;
+        p->PickComponentsByProperties();
+        p->ChooseColours();
+      }
+      tsoubor w;
+      CreateDataBuffer(w);
+      p->SaveToText(w);
+      faces.push_back(w.Out + " " + std::to_string(RandomSeeds[13]) + " " + std::to_string(RandomSeeds[21]));
+    }
+    FaceWeighingsKept = true;
+    return faces;
+  };
+  const std::vector<std::string> anew = army(false);
+  ASSERT_EQ(anew.size(), 48u);
+  EXPECT_EQ(army(true), anew);
+  EXPECT_EQ(army(true), anew);  // all weighed before now
+  EXPECT_GT(std::set<std::string>(anew.begin(), anew.end()).size(), 40u);
+}
+
 TEST_F(FacesTest, RecordsRoundTripAndGalleries) {
   auto face = SampleFace(1, 3, 5, 77);
   face->name = "Tester";
