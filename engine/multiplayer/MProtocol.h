@@ -48,7 +48,7 @@
 //   that tick. The player checks it with the key the host's player's signing key order gave and
 //   keeps it (one that overtook its tick data waits for it). A migration host's offer (28) shows
 //   the seal of the last tick it holds, so that every other player can check a claim of more
-//   ticks than it holds itself (up to two seal periods, 40 ticks, beyond the seal are taken as
+//   ticks than it holds itself (up to four seal periods, 80 ticks, beyond the seal are taken as
 //   shown). (Before, every tick data datagram carried a seal behind its codes: 64 bytes of every
 //   150 ms to every player, stored unchecked.)
 // - a host keeps each player's orders (25) waiting for their tick, at most kMaxPendingOrders of

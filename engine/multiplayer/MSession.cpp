@@ -37,9 +37,12 @@ constexpr uint64_t kLostClaimMs = 10000;
 // the slowest player, so on a lossy or loaded network one player may hold a few seconds of ticks
 // more than another (at the shortest tick period); one that claims more is not believed.
 constexpr int32_t kClaimSlackTicks = 200;
-// The ticks a candidate may hold beyond the last seal its host sent it: the ticks of two seal
-// periods (one seal lost on the way).
-constexpr int32_t kSealLagTicks = 2 * 5 * TGameHost::kSealEveryAdvances;
+// The ticks a candidate may hold beyond the last seal its host sent it: the ticks of four seal
+// periods (up to a period since the last seal, and three seals lost in a row). With two periods a
+// player whose two last seals were lost on a lossy network (one in 25 at 20 % loss) held more
+// ticks than it could show: the other survivors refused it, it backed itself, and no candidate
+// ever gathered a majority. A claim of many more ticks than were sealed is still refused.
+constexpr int32_t kSealLagTicks = 4 * 5 * TGameHost::kSealEveryAdvances;
 // An own order not yet back in the tick data is sent again this long after it was last sent
 // (the host takes a player's orders only in their order, so a lost one holds the later ones up
 // until it comes again).

@@ -88,6 +88,36 @@ TEST(MultiplayerGame, EightPeersOnALossyNetworkStayEqualThroughAHostLoss) {
   }
 }
 
+// The last seals the lost host sent player 1 (three periods of them) were lost on the way, and
+// player 2 missed the last tick data: player 1 holds more ticks than player 2 and more than its
+// last seal shows, as a lossy network may leave it. Player 2 still believes it, and both play on
+// equal.
+TEST(MultiplayerGame, ASurvivorWhoseLastSealsWereLostIsStillBelieved) {
+  TVirtualGame g(3);
+  ASSERT_TRUE(g.StartGame());
+  ASSERT_TRUE(g.RunUntil(200, 60000));
+  TMultiSession& one = *g.Peer(1).session;
+  bool sealsLost = true, ticksLost = false;
+  g.loseReceived = [&](int32_t peer, uint8_t type) {
+    return (peer == 1 && type == mtTickSeal && sealsLost) || (peer == 2 && type == mtTickData && ticksLost);
+  };
+  const int32_t from = one.LastTickReceived();
+  ASSERT_TRUE(g.StepUntil([&] { return one.LastTickReceived() >= from + 45; }, 60000));
+  ticksLost = true;
+  const int32_t upTo = one.LastTickReceived();
+  ASSERT_TRUE(g.StepUntil([&] { return one.LastTickReceived() >= upTo + 5; }, 60000));
+  g.Peer(0).session->Crash();
+  g.Peer(0).crashed = true;
+  ticksLost = sealsLost = false;
+  EXPECT_GT(one.LastTickReceived(), g.Peer(2).session->LastTickReceived());
+  ASSERT_TRUE(g.RunUntil(600, 120000)) << "the survivors did not agree on a new host";
+  for (int32_t i : {1, 2}) {
+    EXPECT_EQ(g.Peer(i).error, "") << i;
+    EXPECT_EQ(g.Peer(i).session->ServerIndex(), 1) << i;
+  }
+  ExpectEqualChecks(g, 20, 600, {1, 2});
+}
+
 // The game's own orders stay on each machine: the host's history never holds them.
 TEST(MultiplayerGame, OrdersOfTheGameItselfAreNeverSent) {
   TVirtualGame g(2);
