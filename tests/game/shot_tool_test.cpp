@@ -203,6 +203,26 @@ TEST(ZkToolShot, TheIncrementalFrameEqualsTheFullRedrawOnTheSampleSkirmish) {
   }
 }
 
+// The shot follows the ticks, not how fast the run goes: the skirmish's last 150 ticks run at the
+// game's speed in real time give the picture of the run at full tilt, drawn from what changed or
+// redrawn whole (an enemy hit a while before keeps its marks for two seconds of the game's time).
+TEST(ZkToolShot, TheShotIsTheSameAtAnySpeedOfTheRun) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  std::string hashes[3];
+  for (int k = 0; k < 3; ++k) {
+    int code = 0;
+    const std::string out = RunShotTool(std::string("shot Skirmish --ticks 3000 --scroll 8,5,30") +
+                                            (k == 1 ? " --pace 2850" : k == 2 ? " --pace 2850 --full-redraw" : "") +
+                                            " --out " + testing::TempDir() + "skirmish_paced.png",
+                                        code);
+    ASSERT_EQ(code, 0) << out;
+    hashes[k] = Hash(out);
+  }
+  EXPECT_NE(hashes[0], "");
+  EXPECT_EQ(hashes[0], hashes[1]) << "paced";
+  EXPECT_EQ(hashes[0], hashes[2]) << "paced, full redraw";
+}
+
 // Every 50th tick from 600 to 3000 of the sample skirmish, standing and scrolling: the frame drawn
 // from what changed equals the frame redrawn from nothing at each of them, and the full redraw
 // does redraw the whole view of each frame (one rectangle of the view's area) where the other

@@ -1,5 +1,5 @@
 // zktool shot MISSION [--game G] [--ticks N] [--view X,Y] [--size WxH] [--full-redraw]
-//            [--scroll DX,DY,K] [--sweep FROM,EVERY] [--out FILE.png] [--answers LIST]:
+//            [--scroll DX,DY,K] [--sweep FROM,EVERY] [--pace FROM] [--out FILE.png] [--answers LIST]:
 // runs the mission (a folder on disk stands for the mission of its name, as with sim) headless for N ticks (0 by default) with the frame work of every tick (as
 // `sim --frame`) on a view of W x H pixels (1024 x 768 by default), printing "tick T check V"
 // every 20 ticks as `sim` does; then puts the view's origin at X,Y (the map's top left when not
@@ -12,9 +12,14 @@
 // --sweep FROM,EVERY also draws, at every tick from FROM that EVERY divides, the K scroll frames
 // (the view moving on from where the last ones left it) and prints "frame T hash H objects R area
 // A": the picture's hash and the object layer's rectangles and area redrawn in that tick's last
-// frame.
+// frame. --pace FROM runs the ticks from FROM on at the game's normal speed in real time (35 a
+// second, as in the game's window) rather than as fast as they go.
+// The run's clock is the game's: it stands still but for the ticks, each 1/35 s as at the normal
+// speed, so that what is shown for a while (the marks of an enemy just hit, the click markers)
+// follows the ticks and not how fast the run goes.
 #include "engine/foundation/UGameState.h"
 #include "engine/graphics/Colors.h"
+#include "engine/graphics/MainWindow.h"
 #include "engine/graphics/PngFiles.h"
 #include "engine/graphics/UGr.h"
 #include "engine/graphics/USyncLog.h"
@@ -28,9 +33,12 @@
 #include "engine/session/USessionLife.h"
 #include "engine/session/USessionState.h"
 #include "engine/foundation/PZerkInit.h"
+#include "platform/clock/Clock.h"
 #include "tools/zktool/zktool.h"
 
 #include <charconv>
+#include <chrono>
+#include <thread>
 #include <deque>
 #include <cstdio>
 #include <exception>
@@ -48,6 +56,7 @@ struct TShotOptions {
   bool fullRedraw = false;
   int32_t scrollX = 0, scrollY = 0, scrollFrames = 0;
   int32_t sweepFrom = 0, sweepEvery = 0;
+  int64_t paceFrom = -1;
 };
 
 // Numbers separated by `sep`, exactly `count` of them.
@@ -100,6 +109,8 @@ bool ParseArgs(const zktool::Args& args, TShotOptions& o) {
     } else if (a == "--sweep" && ParseList(v, ',', 2, n) && n[0] >= 0 && n[1] > 0) {
       o.sweepFrom = n[0];
       o.sweepEvery = n[1];
+    } else if (a == "--pace" && ParseList(v, ',', 1, n) && n[0] >= 0) {
+      o.paceFrom = n[0];
     } else {
       std::fprintf(stderr, "zktool shot: bad option %s %s\n", a.c_str(), v.c_str());
       return false;
@@ -107,6 +118,11 @@ bool ParseArgs(const zktool::Args& args, TShotOptions& o) {
   }
   return true;
 }
+
+// The time of the run: 1 s before the first tick (a stamp of 0 means none), then the ticks' time.
+zk::TTestClock ShotClock{1000};
+
+void FollowTicks(int64_t ticks) { ShotClock.Set(1000 + uint64_t(ticks) * 1000 / 35); }
 
 // FNV-1a over the pixels as 8-bit red, green and blue.
 uint64_t PictureHash(const zk::TRgbaImage& image) {
@@ -164,9 +180,14 @@ int Shoot(TShotOptions& o) {
       frame();
     }
   };
+  std::chrono::steady_clock::time_point paced = std::chrono::steady_clock::now();
   for (int64_t n = 1; n <= o.ticks && session.missionEndCode == 0; ++n) {
+    FollowTicks(n);
     zk::GameTick();
     frame();
+    if (n == o.paceFrom) paced = std::chrono::steady_clock::now();
+    if (o.paceFrom >= 0 && n > o.paceFrom)
+      std::this_thread::sleep_until(paced + std::chrono::milliseconds((n - o.paceFrom) * 1000 / 35));
     if (n % 20 == 0) std::printf("tick %d check %u\n", zk::GameTickCounter(), zk::SyncCheckValue());
     if (o.sweepEvery == 0 || n < o.sweepFrom || n % o.sweepEvery != 0) continue;
     scroll();
@@ -208,7 +229,7 @@ int Run(const zktool::Args& args) {
   if (!ParseArgs(args, o)) {
     std::fprintf(stderr,
                  "usage: zktool shot MISSION [--game G] [--ticks N] [--view X,Y] [--size WxH] [--full-redraw] "
-                 "[--scroll DX,DY,K] [--sweep FROM,EVERY] [--out FILE.png] [--answers LIST]\n");
+                 "[--scroll DX,DY,K] [--sweep FROM,EVERY] [--pace FROM] [--out FILE.png] [--answers LIST]\n");
     return 1;
   }
   o.out = zktool::UserPath(o.out);
@@ -218,6 +239,8 @@ int Run(const zktool::Args& args) {
     std::fprintf(stderr, "zktool shot: cannot write %s: %s\n", o.out.c_str(), why.c_str());
     return 1;
   }
+  zk::SetClock(&ShotClock);
+  zk::DisplayClock.counter = [] { return int64_t(ShotClock.NowMs()) * 1000000; };
   if (!zktool::StartHeadlessGame(game)) return 1;
   int rc = 1;
   try {
@@ -232,7 +255,7 @@ int Run(const zktool::Args& args) {
 
 zktool::ZkToolCommand reg("shot",
                           "shot MISSION [--game G] [--ticks N] [--view X,Y] [--size WxH] [--full-redraw] "
-                          "[--scroll DX,DY,K] [--sweep FROM,EVERY] [--out FILE.png] [--answers LIST]",
+                          "[--scroll DX,DY,K] [--sweep FROM,EVERY] [--pace FROM] [--out FILE.png] [--answers LIST]",
                           Run);
 
 }  // namespace zktool_shot
