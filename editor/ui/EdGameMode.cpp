@@ -359,6 +359,9 @@ class TGameModeRunner : public QObject {
     game.runTick = [this] {
       GameTick();
       DevelopRefresh();
+      // A point of the wind graph for every step, also for the steps run without a frame when the
+      // game is behind time.
+      if (auto* wind = qobject_cast<TFWind*>(main_.Form("TFWind")); wind && wind->isVisible()) wind->DrawWindGraph();
       IncSimStepCount();
       ++ticksRun;
       if (PrintChecks() && GameTickCounter() % 20 == 0) {
@@ -388,8 +391,6 @@ class TGameModeRunner : public QObject {
       return;
     }
     if (!r.log.empty()) LogWrite(3, r.log);
-    if (r.ticks > 0)
-      if (auto* wind = qobject_cast<TFWind*>(main_.Form("TFWind")); wind && wind->isVisible()) wind->DrawWindGraph();
     if (EditorState().EditMode || !display_) return;
     // The frame: the game screen's work of a frame (the world picture, the panels), then the
     // desktop drawn and presented; the two times go to the presentation meter.

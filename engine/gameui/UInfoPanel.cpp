@@ -251,6 +251,16 @@ std::vector<std::u16string> FieldLines(const TDXFont* font, const std::u16string
   const size_t room = size_t(std::max(1, height / lineHeight));
   std::vector<std::u16string> lines;
   if (FontTextWidth(font, text) <= width || room == 1) return {FontFitPrefix(font, text, width)};
+  // A list of parts ("Light wheeled, Combustion engine") breaks between its parts, after a comma.
+  for (size_t comma = text.rfind(u", "); comma != std::u16string::npos && comma > 0;
+       comma = text.rfind(u", ", comma - 1)) {
+    const std::u16string first = text.substr(0, comma + 1);
+    if (FontTextWidth(font, first) > width) continue;
+    lines.push_back(first);
+    for (std::u16string& rest : FieldLines(font, text.substr(comma + 2), width, height - lineHeight))
+      lines.push_back(std::move(rest));
+    return lines;
+  }
   TWrapResult wrap;
   try {
     wrap = FontWrapLines(font, text, width);
@@ -266,13 +276,15 @@ std::vector<std::u16string> FieldLines(const TDXFont* font, const std::u16string
   return lines;
 }
 
-void TInfoPanel::DrawTextField(const char* field, const std::u16string& text, const std::u16string& right, bool wrap) {
+void TInfoPanel::DrawTextField(const char* field, const std::u16string& text, const std::u16string& right, bool wrap,
+                               bool narrow) {
   const TField f = InfoField(std::string("IP ") + field);
   if (!f.found || !Canvas->Lock()) return;
   uint32_t colour = 0xE0E0E0;
-  const std::string style = InterfaceLook >= 4 && InterfaceLook <= 6 ? "InfoPanel 800 Text"
-                            : InterfaceLook >= 7 && InterfaceLook <= 9 ? "InfoPanel 640 Text"
-                                                                        : "InfoPanel 1024 Text";
+  const std::string style = narrow && InterfaceLook >= 4 && InterfaceLook <= 9 ? "InfoPanel Narrow Text"
+                            : InterfaceLook >= 4 && InterfaceLook <= 6          ? "InfoPanel 800 Text"
+                            : InterfaceLook >= 7 && InterfaceLook <= 9          ? "InfoPanel 640 Text"
+                                                                                : "InfoPanel 1024 Text";
   Canvas->Font = StyleFont(style, colour);
   int32_t room = f.w;
   if (!right.empty()) {
@@ -504,9 +516,10 @@ void TInfoPanel::DrawFactory(const tclovek* unit, double fraction) {
     else
       DrawSmallButton(field.c_str(), 216, names.weapon);
     if (i != 0) continue;
-    DrawTextField("Building FactoryVehicleText1", names.chassis, {}, true);
-    if (!names.control.empty()) DrawTextField("Building FactoryVehicleText2", names.control, {}, true);
-    DrawTextField("Building FactoryVehicleText3", names.weapon, {}, true);
+    // Below 1024 the names are written in the narrow font, so that the first takes two lines.
+    DrawTextField("Building FactoryVehicleText1", names.chassis, {}, true, true);
+    if (!names.control.empty()) DrawTextField("Building FactoryVehicleText2", names.control, {}, true, true);
+    DrawTextField("Building FactoryVehicleText3", names.weapon, {}, true, true);
   }
   // A repeating production ends its queue with the repeat mark.
   if (entries < 5 && unit->tasks && unit->tasks->repeat)

@@ -91,7 +91,9 @@ class TInfoPanel : public TDXImage {
   TSurf* PagePicture(const std::string& name);
   // `wrap`: a text wider than the field goes on in further lines, as many as the field's height
   // holds (the queued vehicle's names).
-  void DrawTextField(const char* field, const std::u16string& text, const std::u16string& right, bool wrap = false);
+  // narrow: below 1024 in the narrow font of "InfoPanel Narrow Text".
+  void DrawTextField(const char* field, const std::u16string& text, const std::u16string& right, bool wrap = false,
+                     bool narrow = false);
   void DrawPortrait(const char* field, const tclovek* unit, uint8_t kind, const std::u16string& text, int32_t value);
   void DrawIcon(const char* name, uint8_t kind, int32_t value, const std::u16string& text);
   void DrawProgressBar(const char* name, int32_t caption, double fraction);

@@ -1,7 +1,8 @@
 // The game screen at every size the game offers, with the player's factory selected: no control
 // that is shown covers another (the view under the panels, the panels' backgrounds and the nation's
 // strip of picture over their top edge take no clicks of their own), and a click on the arrow of each of the factory's
-// part boxes opens that box's list, not the message log; each box's part name shows whole.
+// part boxes opens that box's list, not the message log; each box's part name shows whole, and so
+// do the names of a vehicle queued in the factory.
 #include "engine/graphics/PngFiles.h"
 #include "tests/common/ProgramPaths.h"
 #include "tests/common/ToolRunner.h"
@@ -71,7 +72,21 @@ std::string ReadFile(const std::filesystem::path& path) {
 struct ScreenSize {
   int width, height;
   int factoryY;  // the sample factory's place on the screen, below the tool bar of that size
+  // Where the factory's page writes the names of the queued vehicle's parts, in the info panel
+  // (none at 1280, which has the 1024 page).
+  int namesX = 0, namesY = 0, namesW = 0, namesH = 0;
 };
+
+// The column furthest right in the rectangle that a letter (a light pixel) reaches, or -1.
+int LastLetterColumn(const TRgbaImage& shot, int x0, int y0, int w, int h) {
+  int last = -1;
+  for (int y = y0; y < y0 + h; ++y)
+    for (int x = x0; x < x0 + w; ++x) {
+      const uint8_t* px = &shot.rgba[(size_t(y) * size_t(shot.width) + size_t(x)) * 4];
+      if (std::min({px[0], px[1], px[2]}) > 0xA0) last = std::max(last, x);
+    }
+  return last;
+}
 
 TEST(ZkToolPlay, NoControlOfTheGameScreenCoversAnotherAndEachPartBoxsArrowOpensItsList) {
   if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
@@ -83,8 +98,8 @@ TEST(ZkToolPlay, NoControlOfTheGameScreenCoversAnotherAndEachPartBoxsArrowOpensI
   // The factory, unit 2, at map pixel (518, 662) with the view at (200, 450).
   const std::string opening =
       "open MainMenu\nwait 100\nstart SampleWorld\nwait 200\nkey escape\nwait 50\nview 200 450\nwait 100\n";
-  for (const ScreenSize& size : {ScreenSize{1024, 768, 244}, ScreenSize{800, 600, 240}, ScreenSize{640, 480, 236},
-                                 ScreenSize{1280, 1024, 244}}) {
+  for (const ScreenSize& size : {ScreenSize{1024, 768, 244, 80, 95, 150, 56}, ScreenSize{800, 600, 240, 63, 75, 119, 40},
+                                 ScreenSize{640, 480, 236, 50, 58, 95, 40}, ScreenSize{1280, 1024, 244}}) {
     const std::string tag = std::to_string(size.width) + "x" + std::to_string(size.height);
     SCOPED_TRACE(tag);
     const std::string options = " --game " + std::string(test::kSampleGamePath) + " --game-size " + tag;
@@ -126,16 +141,35 @@ TEST(ZkToolPlay, NoControlOfTheGameScreenCoversAnotherAndEachPartBoxsArrowOpensI
       if (c.name.find("_Factory combobox:combobox|") == std::string::npos || c.name.find(" Combo caption") == std::string::npos)
         continue;
       ++captions;
-      int last = -1;
-      for (int y = c.y + 2; y < c.y + c.h - 2; ++y)
-        for (int x = c.x; x < c.x + c.w; ++x) {
-          const uint8_t* px = &shot.rgba[(size_t(y) * size_t(shot.width) + size_t(x)) * 4];
-          if (std::min({px[0], px[1], px[2]}) > 0xA0) last = std::max(last, x);
-        }
+      const int last = LastLetterColumn(shot, c.x, c.y + 2, c.w, c.h - 4);
       EXPECT_GT(last, c.x) << c.name << ": no name shown";
       EXPECT_LT(last, c.x + c.w - 3) << c.name << ": the name is cut at the caption's end";
     }
     EXPECT_EQ(captions, 4);
+    // A vehicle ordered with the panel's button: its part names ("Light wheeled, Combustion engine",
+    // "Manual control", "Machine gun") on the factory's page stop before the end of their lines.
+    if (size.namesW > 0) {
+      const auto control = [&](const std::string& name) {
+        const auto it = std::find_if(every.begin(), every.end(), [&](const ShownControl& c) { return c.name == name; });
+        return it == every.end() ? ShownControl{} : *it;
+      };
+      const ShownControl button = control("CommBtn_ConstructVehicle"), panel = control("InfoPanel");
+      ASSERT_GT(button.w, 0);
+      ASSERT_GT(panel.w, 0);
+      const std::string shotFile = std::string(ZK_BINARY_DIR) + "/play_screen_controls_queued_" + tag + ".png";
+      std::ofstream(d + tag + "_queued.play") << opening << "click 318 " << size.factoryY << "\nwait 200\nclick "
+                                               << button.x + button.w / 2 << " " << button.y + button.h / 2
+                                               << "\nwait 300\nshot " << shotFile << "\n";
+      out = test::RunZkTool("play " + d + tag + "_queued.play" + options, code);
+      ASSERT_EQ(code, 0) << out;
+      TRgbaImage queued;
+      ASSERT_TRUE(ReadPngFile(shotFile, queued, why)) << why;
+      const int x = panel.x + size.namesX;
+      const int last = LastLetterColumn(queued, x, panel.y + size.namesY, size.namesW, size.namesH);
+      EXPECT_GT(last, x + size.namesW / 2) << "the queued vehicle's names are shown";
+      // A line cut short to its room stops less than a wide letter (10 pixels) before the end.
+      EXPECT_LT(last, x + size.namesW - 10) << "a part name is cut at the end of its line";
+    }
     // Each box's arrow, at its right end, clicked: that box's list drops down, the log stays shut.
     std::ofstream clicks(d + tag + "_arrows.play");
     clicks << opening << "click 318 " << size.factoryY << "\nwait 200\n";

@@ -58,6 +58,8 @@ STYLES = [
     ("InfoPanel 640 Text", (0xE0E0E0, 0xF0E0D0, 0xE0E0E0, 0xE0FFE0), "tahoma_bold_10"),
     ("InfoPanel 800 Text", (0xE0E0E0, 0xF0E0D0, 0xE0E0E0, 0xE0FFE0), "tahoma_bold_10"),
     ("InfoPanel 1024 Text", (0xE0E0E0, 0xF0E0D0, 0xE0E0E0, 0xE0FFE0), "tahoma_bold_11"),
+    # The factory page's part names below 1024: the narrow font, two lines for chassis and engine.
+    ("InfoPanel Narrow Text", (0xE0E0E0, 0xF0E0D0, 0xE0E0E0, 0xE0FFE0), "condensed_bold_8"),
     ("Resource Panel 640 Text", (0xE0E0E0, 0xF0E0D0, 0xE0E0E0, 0xE0FFE0), "tahoma_bold_10"),
     ("Resource Panel 800 Text", (0xE0E0E0, 0xF0E0D0, 0xE0E0E0, 0xE0FFE0), "tahoma_bold_10"),
     ("Resource Panel 1024 Text", (0xE0E0E0, 0xF0E0D0, 0xE0E0E0, 0xE0FFE0), "tahoma_bold_11"),
@@ -689,16 +691,17 @@ def layouts():
         info["IP Building Desc%d" % (i + 1)] = (80, 74 + 16 * i, 150, 14)
     for bar in ("Build", "Upgrade", "Construct", "Research", "PlaceWeapon"):
         info["IP ProgressBar " + bar] = (80, 150, 140, 10)
-    # The factory page at each width, in lines of the page's font (14 pixels at 1024, 13 below):
+    # The factory page at each width, in lines of the page's font (14 pixels at 1024):
     # the vehicle being built with the rest of the queue in a row, under it the names of its parts,
-    # the first (chassis and engine) in two lines at 1024; the bars at the panel's foot.
+    # the first (chassis and engine) in two lines (below 1024 in lines of 10 pixels of the narrow
+    # font); the bars at the panel's foot.
     factory = {
         1: dict(vehicle=(80, 72, 28, 22), step=30, texts=((80, 95, 150, 28), (80, 123, 150, 14), (80, 137, 150, 14)),
                 bar=(80, 152, 140, 10)),
-        4: dict(vehicle=(63, 56, 22, 17), step=24, texts=((63, 75, 119, 13), (63, 88, 119, 13), (63, 101, 119, 13)),
+        4: dict(vehicle=(63, 56, 22, 17), step=24, texts=((63, 75, 119, 20), (63, 95, 119, 10), (63, 105, 119, 10)),
                 bar=(63, 117, 111, 8)),
-        7: dict(vehicle=(50, 44, 18, 14), step=19, texts=((50, 59, 95, 12), (50, 71, 95, 12), (50, 83, 95, 12)),
-                bar=(50, 96, 88, 5)),
+        7: dict(vehicle=(50, 44, 18, 14), step=19, texts=((50, 58, 95, 20), (50, 78, 95, 10), (50, 88, 95, 10)),
+                bar=(50, 99, 88, 4)),
     }
     for name, r in info.items():
         for look in (1, 4, 7, 8, 9):
