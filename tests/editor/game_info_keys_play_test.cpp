@@ -24,12 +24,14 @@ TEST_F(GameInfoKeysPlay, ShiftIShowsTheChosenKindInTheGamesPicture) {
   const long still = DifferingPixels("off1.png", "off2.png");
   const long shown = DifferingPixels("off2.png", "height.png");
   const long other = DifferingPixels("height.png", "terrain.png");
-  const long gone = DifferingPixels("off2.png", "off3.png");
+  // I alone takes the layer away: the shot after it differs from the one with the layer as much
+  // as the layer's numbers, not just by what the game changed in a tenth of a second.
+  const long gone = DifferingPixels("terrain.png", "off3.png");
   // The game goes on between the shots: what changes without the layer is the measure.
   ASSERT_GE(still, 0) << out;
   EXPECT_GT(shown, still + 500) << "Shift+I showed no numbers";
   EXPECT_GT(other, still + 100) << "Ctrl+I showed the same kind";
-  EXPECT_LT(gone, shown) << "I left the layer on";
+  EXPECT_GT(gone, still + 500) << "I left the layer on";
 }
 
 }  // namespace
